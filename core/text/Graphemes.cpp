@@ -1,0 +1,86 @@
+#include "core/text/Graphemes.h"
+
+#include <memory>
+#include <vector>
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+namespace vd {
+namespace {
+
+// Creating a character break iterator costs far more than stepping one, and
+// transforms walk many short pieces (every line of a text), so iterators are
+// reused per thread.
+std::vector<std::unique_ptr<icu::BreakIterator>>& pool() {
+  thread_local std::vector<std::unique_ptr<icu::BreakIterator>> p;
+  return p;
+}
+
+}  // namespace
+
+Graphemes::Graphemes(std::string_view text) : text_(text) {}
+
+Graphemes::~Graphemes() {
+  if (iterator_ != nullptr) {
+    try {
+      pool().emplace_back(iterator_);
+    } catch (...) {
+      delete iterator_;
+    }
+  }
+  if (utext_ != nullptr) utext_close(utext_);
+}
+
+icu::BreakIterator& Graphemes::icu() {
+  if (iterator_ == nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto& p = pool();
+    if (!p.empty()) {
+      iterator_ = p.back().release();
+      p.pop_back();
+    } else {
+      iterator_ = icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status);
+      if (U_FAILURE(status) || iterator_ == nullptr) {
+        delete iterator_;
+        iterator_ = nullptr;
+        throw std::bad_alloc();
+      }
+    }
+    status = U_ZERO_ERROR;
+    utext_ = utext_openUTF8(nullptr, text_.data(), static_cast<int64_t>(text_.size()), &status);
+    iterator_->setText(utext_, status);
+    if (U_FAILURE(status)) throw std::bad_alloc();
+  }
+  return *iterator_;
+}
+
+std::size_t Graphemes::after(std::size_t pos) {
+  const std::size_t n = text_.size();
+  if (pos >= n) return npos;
+  const auto c = static_cast<unsigned char>(text_[pos]);
+  if (c < 0x80) {
+    if (pos + 1 == n) return n;
+    const auto next = static_cast<unsigned char>(text_[pos + 1]);
+    // Between two ASCII characters there is always a boundary, except
+    // inside CR LF.
+    if (next < 0x80) return (c == '\r' && next == '\n') ? pos + 2 : pos + 1;
+  }
+  const int32_t b = icu().following(static_cast<int32_t>(pos));
+  return b == icu::BreakIterator::DONE ? n : static_cast<std::size_t>(b);
+}
+
+std::size_t Graphemes::before(std::size_t pos) {
+  if (pos == 0 || pos > text_.size()) return npos;
+  const auto c = static_cast<unsigned char>(text_[pos - 1]);
+  if (c < 0x80 && (pos == 1 || static_cast<unsigned char>(text_[pos - 2]) < 0x80)) {
+    // A non-ASCII character before may be a prefix that joins what follows
+    // (an Arabic number sign), so only an ASCII neighbour settles it here.
+    if (c == '\n' && pos >= 2 && text_[pos - 2] == '\r') return pos - 2;
+    return pos - 1;
+  }
+  const int32_t b = icu().preceding(static_cast<int32_t>(pos));
+  return b == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(b);
+}
+
+}  // namespace vd

@@ -1,0 +1,243 @@
+#include "core/text/UnicodeText.h"
+
+#include <memory>
+#include <new>
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+#include <unicode/rbbi.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "core/text/Graphemes.h"
+
+namespace vd::UnicodeText {
+namespace {
+
+void check(UErrorCode status) {
+  if (U_FAILURE(status)) throw std::bad_alloc();
+}
+
+// Word starts for capitalisation: a word is a run of anything but white
+// space and line breaks, as a user reads "each word" in a sentence.
+const icu::BreakIterator& whiteSpaceWordsPrototype() {
+  static const std::unique_ptr<icu::RuleBasedBreakIterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parse;
+    const icu::UnicodeString rules(
+        u"$W = [\\p{Zs}\\u0009-\\u000D\\u0085\\u2028\\u2029];"
+        u"$W+;"
+        u"[^$W]+;");
+    auto it = std::make_unique<icu::RuleBasedBreakIterator>(rules, parse, status);
+    return U_SUCCESS(status) ? std::move(it) : nullptr;
+  }();
+  if (!prototype) throw std::bad_alloc();
+  return *prototype;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int64_t n = static_cast<int64_t>(text.size());
+  int64_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    // U8_NEXT works on int32 offsets; step through in windows.
+    const int32_t len = static_cast<int32_t>(std::min<int64_t>(n - i, 1 << 30));
+    int32_t j = 0;
+    UChar32 c;
+    U8_NEXT(s + i, j, len, c);
+    if (c < 0) return false;
+    i += j;
+  }
+  return true;
+}
+
+std::string repaired(std::string_view text) {
+  if (isValidUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int64_t n = static_cast<int64_t>(text.size());
+  int64_t i = 0;
+  while (i < n) {
+    const int32_t len = static_cast<int32_t>(std::min<int64_t>(n - i, 8));
+    int32_t j = 0;
+    UChar32 c;
+    U8_NEXT_OR_FFFD(s + i, j, len, c);
+    appendUtf8(out, static_cast<char32_t>(c));
+    i += j;
+  }
+  return out;
+}
+
+char32_t decode(std::string_view text, std::size_t& pos) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t len = static_cast<int32_t>(std::min<std::size_t>(text.size() - pos, 8));
+  int32_t j = 0;
+  UChar32 c;
+  U8_NEXT_OR_FFFD(s + pos, j, len, c);
+  pos += static_cast<std::size_t>(j);
+  return static_cast<char32_t>(c);
+}
+
+char32_t firstCodePoint(std::string_view character) {
+  if (character.empty()) return 0;
+  std::size_t pos = 0;
+  return decode(character, pos);
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool isSpaceOrTab(char32_t cp) {
+  if (cp == ' ' || cp == '\t') return true;
+  if (cp < 0x80) return false;
+  return u_charType(static_cast<UChar32>(cp)) == U_SPACE_SEPARATOR;
+}
+
+bool isLineBreak(char32_t cp) {
+  return (cp >= 0x0A && cp <= 0x0D) || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
+}
+
+bool isWhiteOrLineBreak(char32_t cp) { return isLineBreak(cp) || isSpaceOrTab(cp); }
+
+bool allOf(std::string_view character, CodePointTest test) {
+  if (character.empty()) return false;
+  std::size_t pos = 0;
+  while (pos < character.size()) {
+    if (!test(decode(character, pos))) return false;
+  }
+  return true;
+}
+
+std::size_t characterCount(std::string_view text) {
+  Graphemes g(text);
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos = g.after(pos)) ++count;
+  return count;
+}
+
+std::string_view trim(std::string_view text, CodePointTest test) {
+  Graphemes g(text);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t next = g.after(start);
+    if (!allOf(text.substr(start, next - start), test)) break;
+    start = next;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    const std::size_t prev = g.before(end);
+    if (!allOf(text.substr(prev, end - prev), test)) break;
+    end = prev;
+  }
+  return text.substr(start, end - start);
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, lf - start));
+    start = lf + 1;
+  }
+}
+
+template <typename Piece>
+static std::string joinPieces(const std::vector<Piece>& pieces, std::string_view separator) {
+  std::size_t size = 0;
+  for (const auto& p : pieces) size += p.size() + separator.size();
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out.append(separator);
+    out.append(pieces[i]);
+  }
+  return out;
+}
+
+std::string join(const std::vector<std::string_view>& pieces, std::string_view separator) {
+  return joinPieces(pieces, separator);
+}
+std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
+  return joinPieces(pieces, separator);
+}
+
+std::string upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                            sink, nullptr, status);
+  check(status);
+  return out;
+}
+
+std::string lower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                            sink, nullptr, status);
+  check(status);
+  return out;
+}
+
+std::string capitalised(std::string_view text) {
+  std::unique_ptr<icu::BreakIterator> words(whiteSpaceWordsPrototype().clone());
+  if (!words) throw std::bad_alloc();
+  std::string out;
+  out.reserve(text.size());
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToTitle("", 0, words.get(),
+                            icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                            nullptr, status);
+  check(status);
+  return out;
+}
+
+std::string nfc(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+  check(status);
+  const icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
+  if (n->isNormalizedUTF8(piece, status) && U_SUCCESS(status)) return std::string(text);
+  status = U_ZERO_ERROR;
+  std::string out;
+  out.reserve(text.size());
+  icu::StringByteSink<std::string> sink(&out);
+  n->normalizeUTF8(0, piece, sink, nullptr, status);
+  check(status);
+  return out;
+}
+
+}  // namespace vd::UnicodeText
