@@ -9,27 +9,27 @@ namespace vd {
 // keys to come up (a held Shift or Super would turn Ctrl+V into another
 // shortcut).
 class KeySynth {
-public:
-    // Modifier keys by their Linux names. The clipboard shortcuts use Ctrl;
-    // Shift, Super and Alt are the keys a paste waits for.
-    enum Modifier : uint32_t {
-        Shift = 1u << 0,
-        Ctrl = 1u << 1,
-        Alt = 1u << 2,
-        Super = 1u << 3,
-    };
-    static constexpr uint32_t kWaitedModifiers = Shift | Alt | Super;
+ public:
+  // Modifier keys by their Linux names. The clipboard shortcuts use Ctrl;
+  // Shift, Super and Alt are the keys a paste waits for.
+  enum Modifier : uint32_t {
+    Shift = 1u << 0,
+    Ctrl = 1u << 1,
+    Alt = 1u << 2,
+    Super = 1u << 3,
+  };
+  static constexpr uint32_t kWaitedModifiers = Shift | Alt | Super;
 
-    virtual ~KeySynth() = default;
+  virtual ~KeySynth() = default;
 
-    // The modifier keys held right now, as a set of Modifier bits.
-    virtual uint32_t modifiers() = 0;
+  // The modifier keys held right now, as a set of Modifier bits.
+  virtual uint32_t modifiers() = 0;
 
-    // One Ctrl+V (paste) or Ctrl+C (copy) keystroke, with Ctrl as its only
-    // modifier. False when it could not be posted (no synthetic input, no
-    // key for the letter in the current layout).
-    virtual bool postPaste() = 0;
-    virtual bool postCopy() = 0;
+  // One Ctrl+V (paste) or Ctrl+C (copy) keystroke, with Ctrl as its only
+  // modifier. False when it could not be posted (no synthetic input, no
+  // key for the letter in the current layout).
+  virtual bool postPaste() = 0;
+  virtual bool postCopy() = 0;
 };
 
-} // namespace vd
+}  // namespace vd

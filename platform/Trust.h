@@ -6,14 +6,14 @@ namespace vd {
 // controlling the computer needs only the XTEST extension, and any client
 // may read the clipboard.
 class Trust {
-public:
-    virtual ~Trust() = default;
+ public:
+  virtual ~Trust() = default;
 
-    // Whether synthetic keystrokes reach other applications (the paste).
-    virtual bool accessibility() = 0;
+  // Whether synthetic keystrokes reach other applications (the paste).
+  virtual bool accessibility() = 0;
 
-    // Whether the clipboard may be read without being refused.
-    virtual bool pasteboardAllowed() = 0;
+  // Whether the clipboard may be read without being refused.
+  virtual bool pasteboardAllowed() = 0;
 };
 
-} // namespace vd
+}  // namespace vd

@@ -5,12 +5,12 @@ namespace vd {
 
 // Trust for tests: both answers are set by hand.
 class FakeTrust final : public Trust {
-public:
-    bool accessibility() override { return trusted; }
-    bool pasteboardAllowed() override { return pasteboard; }
+ public:
+  bool accessibility() override { return trusted; }
+  bool pasteboardAllowed() override { return pasteboard; }
 
-    bool trusted = true;
-    bool pasteboard = true;
+  bool trusted = true;
+  bool pasteboard = true;
 };
 
-} // namespace vd
+}  // namespace vd

@@ -12,129 +12,130 @@
 namespace vd {
 namespace {
 
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T> Reply<T> reply(T* p) { return Reply<T>(p, &std::free); }
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T>
+Reply<T> reply(T* p) {
+  return Reply<T>(p, &std::free);
+}
 
 // Which of the eight core modifier bits carry Alt and Super depends on the
 // server's modifier mapping, so it is read rather than assumed.
 struct ModifierBits {
-    uint16_t alt = 0;
-    uint16_t super = 0;
-    xcb_keycode_t ctrlKey = 0;
+  uint16_t alt = 0;
+  uint16_t super = 0;
+  xcb_keycode_t ctrlKey = 0;
 };
 
 ModifierBits modifierBits(xcb_connection_t* c, xcb_key_symbols_t* syms) {
-    ModifierBits bits;
-    auto map = reply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
-    if (!map) return bits;
-    const int per = map->keycodes_per_modifier;
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
-    for (int mod = 0; mod < 8; ++mod) {
-        for (int i = 0; i < per; ++i) {
-            xcb_keycode_t kc = codes[mod * per + i];
-            if (!kc) continue;
-            if (mod == 2 && !bits.ctrlKey) bits.ctrlKey = kc;
-            if (mod < 3) continue;
-            for (int col = 0; col < 4; ++col) {
-                xcb_keysym_t ks = xcb_key_symbols_get_keysym(syms, kc, col);
-                if (ks == XK_Alt_L || ks == XK_Alt_R || ks == XK_Meta_L || ks == XK_Meta_R)
-                    bits.alt |= uint16_t(1u << mod);
-                if (ks == XK_Super_L || ks == XK_Super_R)
-                    bits.super |= uint16_t(1u << mod);
-            }
-        }
+  ModifierBits bits;
+  auto map = reply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+  if (!map) return bits;
+  const int per = map->keycodes_per_modifier;
+  const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+  for (int mod = 0; mod < 8; ++mod) {
+    for (int i = 0; i < per; ++i) {
+      xcb_keycode_t kc = codes[mod * per + i];
+      if (!kc) continue;
+      if (mod == 2 && !bits.ctrlKey) bits.ctrlKey = kc;
+      if (mod < 3) continue;
+      for (int col = 0; col < 4; ++col) {
+        xcb_keysym_t ks = xcb_key_symbols_get_keysym(syms, kc, col);
+        if (ks == XK_Alt_L || ks == XK_Alt_R || ks == XK_Meta_L || ks == XK_Meta_R)
+          bits.alt |= uint16_t(1u << mod);
+        if (ks == XK_Super_L || ks == XK_Super_R) bits.super |= uint16_t(1u << mod);
+      }
     }
-    return bits;
+  }
+  return bits;
 }
 
 xcb_screen_t* firstScreen(xcb_connection_t* c) {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 }
 
 // The first keycode that yields the keysym without Shift in the current
 // mapping: a keycode where it sits only on the shifted level would type
 // Ctrl+Shift+V.
 xcb_keycode_t keycodeFor(xcb_key_symbols_t* syms, xcb_keysym_t ks) {
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> list(
-        xcb_key_symbols_get_keycode(syms, ks), &std::free);
-    if (!list) return 0;
-    xcb_keycode_t fallback = 0;
-    for (xcb_keycode_t* p = list.get(); *p; ++p) {
-        for (int col : {0, 2}) {
-            if (xcb_key_symbols_get_keysym(syms, *p, col) == ks) return *p;
-        }
-        if (!fallback) fallback = *p;
+  std::unique_ptr<xcb_keycode_t, decltype(&std::free)> list(xcb_key_symbols_get_keycode(syms, ks),
+                                                            &std::free);
+  if (!list) return 0;
+  xcb_keycode_t fallback = 0;
+  for (xcb_keycode_t* p = list.get(); *p; ++p) {
+    for (int col : {0, 2}) {
+      if (xcb_key_symbols_get_keysym(syms, *p, col) == ks) return *p;
     }
-    return fallback;
+    if (!fallback) fallback = *p;
+  }
+  return fallback;
 }
 
-} // namespace
+}  // namespace
 
 X11KeySynth::X11KeySynth(const std::string& display) {
-    conn_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
-    if (xcb_connection_has_error(conn_)) {
-        xcb_disconnect(conn_);
-        conn_ = nullptr;
-        return;
-    }
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_test_id);
-    xtest_ = ext && ext->present;
+  conn_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+  if (xcb_connection_has_error(conn_)) {
+    xcb_disconnect(conn_);
+    conn_ = nullptr;
+    return;
+  }
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_test_id);
+  xtest_ = ext && ext->present;
 }
 
 X11KeySynth::~X11KeySynth() {
-    if (conn_) xcb_disconnect(conn_);
+  if (conn_) xcb_disconnect(conn_);
 }
 
-bool X11KeySynth::available() const {
-    return conn_ && xtest_ && !xcb_connection_has_error(conn_);
-}
+bool X11KeySynth::available() const { return conn_ && xtest_ && !xcb_connection_has_error(conn_); }
 
 uint32_t X11KeySynth::modifiers() {
-    if (!conn_ || xcb_connection_has_error(conn_)) return 0;
-    xcb_screen_t* screen = firstScreen(conn_);
-    auto ptr = reply(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, screen->root), nullptr));
-    if (!ptr) return 0;
-    xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn_);
-    ModifierBits bits = modifierBits(conn_, syms);
-    xcb_key_symbols_free(syms);
-    const uint16_t mask = ptr->mask;
-    uint32_t held = 0;
-    if (mask & XCB_MOD_MASK_SHIFT) held |= Shift;
-    if (mask & XCB_MOD_MASK_CONTROL) held |= Ctrl;
-    if (mask & bits.alt) held |= Alt;
-    if (mask & bits.super) held |= Super;
-    return held;
+  if (!conn_ || xcb_connection_has_error(conn_)) return 0;
+  xcb_screen_t* screen = firstScreen(conn_);
+  auto ptr = reply(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, screen->root), nullptr));
+  if (!ptr) return 0;
+  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn_);
+  ModifierBits bits = modifierBits(conn_, syms);
+  xcb_key_symbols_free(syms);
+  const uint16_t mask = ptr->mask;
+  uint32_t held = 0;
+  if (mask & XCB_MOD_MASK_SHIFT) held |= Shift;
+  if (mask & XCB_MOD_MASK_CONTROL) held |= Ctrl;
+  if (mask & bits.alt) held |= Alt;
+  if (mask & bits.super) held |= Super;
+  return held;
 }
 
 bool X11KeySynth::postPaste() { return postCtrlLetter(XK_v); }
 bool X11KeySynth::postCopy() { return postCtrlLetter(XK_c); }
 
 bool X11KeySynth::postCtrlLetter(uint32_t keysym) {
-    if (!available()) return false;
-    xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn_);
-    if (!syms) return false;
-    const xcb_keycode_t letter = keycodeFor(syms, keysym);
-    xcb_keycode_t ctrl = keycodeFor(syms, XK_Control_L);
-    if (!ctrl) ctrl = modifierBits(conn_, syms).ctrlKey;
-    xcb_key_symbols_free(syms);
-    if (!letter || !ctrl) return false;
+  if (!available()) return false;
+  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn_);
+  if (!syms) return false;
+  const xcb_keycode_t letter = keycodeFor(syms, keysym);
+  xcb_keycode_t ctrl = keycodeFor(syms, XK_Control_L);
+  if (!ctrl) ctrl = modifierBits(conn_, syms).ctrlKey;
+  xcb_key_symbols_free(syms);
+  if (!letter || !ctrl) return false;
 
-    // A Ctrl the user already holds stays as it is: releasing it for them
-    // would cut their own shortcut short.
-    bool ctrlHeld = false;
-    if (auto keys = reply(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr)))
-        ctrlHeld = keys->keys[ctrl / 8] & (1u << (ctrl % 8));
+  // A Ctrl the user already holds stays as it is: releasing it for them
+  // would cut their own shortcut short.
+  bool ctrlHeld = false;
+  if (auto keys = reply(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr)))
+    ctrlHeld = keys->keys[ctrl / 8] & (1u << (ctrl % 8));
 
-    auto fake = [&](uint8_t type, xcb_keycode_t kc) {
-        xcb_test_fake_input(conn_, type, kc, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    };
-    if (!ctrlHeld) fake(XCB_KEY_PRESS, ctrl);
-    fake(XCB_KEY_PRESS, letter);
-    fake(XCB_KEY_RELEASE, letter);
-    if (!ctrlHeld) fake(XCB_KEY_RELEASE, ctrl);
-    // A round trip, so the server has taken the events before we return.
-    auto focus = reply(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
-    return focus != nullptr && !xcb_connection_has_error(conn_);
+  auto fake = [&](uint8_t type, xcb_keycode_t kc) {
+    xcb_test_fake_input(conn_, type, kc, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  };
+  if (!ctrlHeld) fake(XCB_KEY_PRESS, ctrl);
+  fake(XCB_KEY_PRESS, letter);
+  fake(XCB_KEY_RELEASE, letter);
+  if (!ctrlHeld) fake(XCB_KEY_RELEASE, ctrl);
+  // A round trip, so the server has taken the events before we return.
+  auto focus = reply(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+  return focus != nullptr && !xcb_connection_has_error(conn_);
 }
 
-} // namespace vd
+}  // namespace vd

@@ -6,21 +6,21 @@
 namespace vd {
 
 X11Trust::X11Trust(const std::string& display) {
-    conn_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
-    if (xcb_connection_has_error(conn_)) {
-        xcb_disconnect(conn_);
-        conn_ = nullptr;
-    }
+  conn_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+  if (xcb_connection_has_error(conn_)) {
+    xcb_disconnect(conn_);
+    conn_ = nullptr;
+  }
 }
 
 X11Trust::~X11Trust() {
-    if (conn_) xcb_disconnect(conn_);
+  if (conn_) xcb_disconnect(conn_);
 }
 
 bool X11Trust::accessibility() {
-    if (!conn_ || xcb_connection_has_error(conn_)) return false;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_test_id);
-    return ext && ext->present;
+  if (!conn_ || xcb_connection_has_error(conn_)) return false;
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_test_id);
+  return ext && ext->present;
 }
 
-} // namespace vd
+}  // namespace vd

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Trust.h"
-
 #include <string>
+
+#include "platform/Trust.h"
 
 struct xcb_connection_t;
 
@@ -10,18 +10,18 @@ namespace vd {
 // Trust on X11: synthetic input is allowed exactly when the server offers
 // XTEST; the clipboard is always readable.
 class X11Trust final : public Trust {
-public:
-    // An empty display name means $DISPLAY.
-    explicit X11Trust(const std::string& display = {});
-    ~X11Trust() override;
-    X11Trust(const X11Trust&) = delete;
-    X11Trust& operator=(const X11Trust&) = delete;
+ public:
+  // An empty display name means $DISPLAY.
+  explicit X11Trust(const std::string& display = {});
+  ~X11Trust() override;
+  X11Trust(const X11Trust&) = delete;
+  X11Trust& operator=(const X11Trust&) = delete;
 
-    bool accessibility() override;
-    bool pasteboardAllowed() override { return true; }
+  bool accessibility() override;
+  bool pasteboardAllowed() override { return true; }
 
-private:
-    xcb_connection_t* conn_ = nullptr;
+ private:
+  xcb_connection_t* conn_ = nullptr;
 };
 
-} // namespace vd
+}  // namespace vd

@@ -7,115 +7,115 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
-
 #include <deque>
 #include <optional>
 
 namespace vd::test {
 
 class PasteProbe {
-public:
-    explicit PasteProbe(const QString& title = QStringLiteral("vd-paste-probe")) {
-        proc_.setProgram(QStringLiteral(VD_BINARY_DIR "/tools/vd-paste-probe"));
-        proc_.setArguments({title});
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start();
-        if (auto id = next("READY ")) window_ = QString::fromLatin1(*id);
+ public:
+  explicit PasteProbe(const QString& title = QStringLiteral("vd-paste-probe")) {
+    proc_.setProgram(QStringLiteral(VD_BINARY_DIR "/tools/vd-paste-probe"));
+    proc_.setArguments({title});
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc_.start();
+    if (auto id = next("READY ")) window_ = QString::fromLatin1(*id);
+  }
+  ~PasteProbe() {
+    if (proc_.state() != QProcess::NotRunning) {
+      proc_.write("quit\n");
+      if (!proc_.waitForFinished(3000)) {
+        proc_.kill();
+        proc_.waitForFinished(3000);
+      }
     }
-    ~PasteProbe() {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.write("quit\n");
-            if (!proc_.waitForFinished(3000)) {
-                proc_.kill();
-                proc_.waitForFinished(3000);
-            }
+  }
+  PasteProbe(const PasteProbe&) = delete;
+  PasteProbe& operator=(const PasteProbe&) = delete;
+
+  bool started() const { return !window_.isEmpty(); }
+  const QString& window() const { return window_; }
+
+  // Activates the window through the window manager and waits until the
+  // field has the keyboard.
+  bool focus() {
+    if (!started()) return false;
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), {"windowactivate", "--sync", window_});
+    if (!xdo.waitForFinished(5000)) xdo.kill();
+    return next("FOCUS in").has_value();
+  }
+
+  // The next text the field reports (percent-decoded), if any within ms.
+  std::optional<QString> nextText(int ms = 5000) {
+    auto t = next("TEXT ", ms);
+    if (!t) return std::nullopt;
+    return QUrl::fromPercentEncoding(*t);
+  }
+
+  // Waits until the field holds exactly `text`; returns the last text seen.
+  QString waitText(const QString& text, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    QString last;
+    while (!deadline.hasExpired()) {
+      auto t = nextText(int(deadline.remainingTime()));
+      if (!t) break;
+      last = *t;
+      if (last == text) break;
+    }
+    return last;
+  }
+
+  // The clipboard's data for a target, as this client receives it.
+  std::optional<QByteArray> ask(const QString& target) {
+    proc_.write("ask " + target.toUtf8() + "\n");
+    auto line = next("", 10000, {"DATA ", "NODATA "});
+    if (!line || line->startsWith("NODATA")) return std::nullopt;
+    const qsizetype sp = line->indexOf(' ', 5);
+    return QByteArray::fromHex(sp < 0 ? QByteArray() : line->mid(sp + 1));
+  }
+
+  QStringList targets() {
+    proc_.write("targets\n");
+    auto line = next("TARGETS", 10000);
+    if (!line) return {};
+    return QString::fromUtf8(*line).split(' ', Qt::SkipEmptyParts);
+  }
+
+  void clear() {
+    proc_.write("clear\n");
+    next("CLEARED");
+    lines_.clear();
+  }
+
+ private:
+  // The rest of the next line starting with `prefix` (or, with `anyOf`,
+  // the whole next line starting with one of those); lines before it are
+  // dropped.
+  std::optional<QByteArray> next(const QByteArray& prefix, int ms = 5000,
+                                 const QList<QByteArray>& anyOf = {}) {
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+      while (!lines_.empty()) {
+        QByteArray line = std::move(lines_.front());
+        lines_.pop_front();
+        if (!anyOf.isEmpty()) {
+          for (const auto& p : anyOf)
+            if (line.startsWith(p)) return line;
+        } else if (line.startsWith(prefix)) {
+          return line.mid(prefix.size());
         }
+      }
+      if (deadline.hasExpired() || proc_.state() == QProcess::NotRunning) return std::nullopt;
+      if (!proc_.canReadLine())
+        proc_.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+      while (proc_.canReadLine()) lines_.push_back(proc_.readLine().chopped(1));
     }
-    PasteProbe(const PasteProbe&) = delete;
-    PasteProbe& operator=(const PasteProbe&) = delete;
+  }
 
-    bool started() const { return !window_.isEmpty(); }
-    const QString& window() const { return window_; }
-
-    // Activates the window through the window manager and waits until the
-    // field has the keyboard.
-    bool focus() {
-        if (!started()) return false;
-        QProcess xdo;
-        xdo.start(QStringLiteral("xdotool"), {"windowactivate", "--sync", window_});
-        if (!xdo.waitForFinished(5000)) xdo.kill();
-        return next("FOCUS in").has_value();
-    }
-
-    // The next text the field reports (percent-decoded), if any within ms.
-    std::optional<QString> nextText(int ms = 5000) {
-        auto t = next("TEXT ", ms);
-        if (!t) return std::nullopt;
-        return QUrl::fromPercentEncoding(*t);
-    }
-
-    // Waits until the field holds exactly `text`; returns the last text seen.
-    QString waitText(const QString& text, int ms = 5000) {
-        QDeadlineTimer deadline(ms);
-        QString last;
-        while (!deadline.hasExpired()) {
-            auto t = nextText(int(deadline.remainingTime()));
-            if (!t) break;
-            last = *t;
-            if (last == text) break;
-        }
-        return last;
-    }
-
-    // The clipboard's data for a target, as this client receives it.
-    std::optional<QByteArray> ask(const QString& target) {
-        proc_.write("ask " + target.toUtf8() + "\n");
-        auto line = next("", 10000, {"DATA ", "NODATA "});
-        if (!line || line->startsWith("NODATA")) return std::nullopt;
-        const qsizetype sp = line->indexOf(' ', 5);
-        return QByteArray::fromHex(sp < 0 ? QByteArray() : line->mid(sp + 1));
-    }
-
-    QStringList targets() {
-        proc_.write("targets\n");
-        auto line = next("TARGETS", 10000);
-        if (!line) return {};
-        return QString::fromUtf8(*line).split(' ', Qt::SkipEmptyParts);
-    }
-
-    void clear() {
-        proc_.write("clear\n");
-        next("CLEARED");
-        lines_.clear();
-    }
-
-private:
-    // The rest of the next line starting with `prefix` (or, with `anyOf`,
-    // the whole next line starting with one of those); lines before it are
-    // dropped.
-    std::optional<QByteArray> next(const QByteArray& prefix, int ms = 5000,
-                                   const QList<QByteArray>& anyOf = {}) {
-        QDeadlineTimer deadline(ms);
-        for (;;) {
-            while (!lines_.empty()) {
-                QByteArray line = std::move(lines_.front());
-                lines_.pop_front();
-                if (!anyOf.isEmpty()) {
-                    for (const auto& p : anyOf)
-                        if (line.startsWith(p)) return line;
-                } else if (line.startsWith(prefix)) {
-                    return line.mid(prefix.size());
-                }
-            }
-            if (deadline.hasExpired() || proc_.state() == QProcess::NotRunning) return std::nullopt;
-            if (!proc_.canReadLine()) proc_.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            while (proc_.canReadLine()) lines_.push_back(proc_.readLine().chopped(1));
-        }
-    }
-
-    QProcess proc_;
-    QString window_;
-    std::deque<QByteArray> lines_;
+  QProcess proc_;
+  QString window_;
+  std::deque<QByteArray> lines_;
 };
 
-} // namespace vd::test
+}  // namespace vd::test

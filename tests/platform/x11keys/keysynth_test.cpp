@@ -1,86 +1,90 @@
 // XTest keystrokes and the modifier state against a real X server, with a
 // real text client focused through the window manager.
-#include "platform/x11/X11KeySynth.h"
-#include "platform/x11/X11Trust.h"
-#include "support/PasteProbe.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <gtest/gtest.h>
+
+#include "platform/x11/X11KeySynth.h"
+#include "platform/x11/X11Trust.h"
+#include "support/PasteProbe.h"
 
 namespace vd {
 namespace {
 
 void run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(program, args);
-    ASSERT_TRUE(p.waitForStarted(5000)) << program.toStdString();
-    if (!input.isNull()) p.write(input);
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(10000)) << program.toStdString();
+  QProcess p;
+  p.start(program, args);
+  ASSERT_TRUE(p.waitForStarted(5000)) << program.toStdString();
+  if (!input.isNull()) p.write(input);
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(10000)) << program.toStdString();
 }
 
 // xclip stays in the background serving the text until someone else owns
 // the clipboard.
 void copyWithXclip(const QByteArray& text) {
-    run("xclip", {"-selection", "clipboard", "-i"}, text);
+  run("xclip", {"-selection", "clipboard", "-i"}, text);
 }
 
 TEST(X11KeySynth, PastesIntoTheFocusedClient) {
-    X11KeySynth keys;
-    ASSERT_TRUE(keys.available());
-    test::PasteProbe probe;
-    ASSERT_TRUE(probe.started());
-    ASSERT_TRUE(probe.focus());
-    copyWithXclip("pasted by xtest");
-    ASSERT_TRUE(keys.postPaste());
-    EXPECT_EQ(probe.waitText("pasted by xtest").toStdString(), "pasted by xtest");
-    EXPECT_EQ(keys.modifiers(), 0u) << "the synthetic Ctrl must be released again";
+  X11KeySynth keys;
+  ASSERT_TRUE(keys.available());
+  test::PasteProbe probe;
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.focus());
+  copyWithXclip("pasted by xtest");
+  ASSERT_TRUE(keys.postPaste());
+  EXPECT_EQ(probe.waitText("pasted by xtest").toStdString(), "pasted by xtest");
+  EXPECT_EQ(keys.modifiers(), 0u) << "the synthetic Ctrl must be released again";
 }
 
 TEST(X11KeySynth, ReportsHeldModifiersByTheirLinuxNames) {
-    X11KeySynth keys;
-    ASSERT_TRUE(keys.available());
-    struct Case { const char* key; uint32_t bit; };
-    for (const Case& c : {Case{"shift", KeySynth::Shift}, Case{"super", KeySynth::Super},
-                          Case{"alt", KeySynth::Alt}, Case{"ctrl", KeySynth::Ctrl}}) {
-        run("xdotool", {"keydown", c.key});
-        EXPECT_EQ(keys.modifiers(), c.bit) << c.key;
-        run("xdotool", {"keyup", c.key});
-        EXPECT_EQ(keys.modifiers(), 0u) << c.key;
-    }
+  X11KeySynth keys;
+  ASSERT_TRUE(keys.available());
+  struct Case {
+    const char* key;
+    uint32_t bit;
+  };
+  for (const Case& c : {Case{"shift", KeySynth::Shift}, Case{"super", KeySynth::Super},
+                        Case{"alt", KeySynth::Alt}, Case{"ctrl", KeySynth::Ctrl}}) {
+    run("xdotool", {"keydown", c.key});
+    EXPECT_EQ(keys.modifiers(), c.bit) << c.key;
+    run("xdotool", {"keyup", c.key});
+    EXPECT_EQ(keys.modifiers(), 0u) << c.key;
+  }
 }
 
 TEST(X11KeySynth, LeavesACtrlTheUserHoldsDown) {
-    X11KeySynth keys;
-    test::PasteProbe probe;
-    ASSERT_TRUE(probe.focus());
-    copyWithXclip("held");
-    run("xdotool", {"keydown", "ctrl"});
-    EXPECT_TRUE(keys.postPaste());
-    EXPECT_EQ(probe.waitText("held").toStdString(), "held");
-    EXPECT_EQ(keys.modifiers(), uint32_t(KeySynth::Ctrl));
-    run("xdotool", {"keyup", "ctrl"});
+  X11KeySynth keys;
+  test::PasteProbe probe;
+  ASSERT_TRUE(probe.focus());
+  copyWithXclip("held");
+  run("xdotool", {"keydown", "ctrl"});
+  EXPECT_TRUE(keys.postPaste());
+  EXPECT_EQ(probe.waitText("held").toStdString(), "held");
+  EXPECT_EQ(keys.modifiers(), uint32_t(KeySynth::Ctrl));
+  run("xdotool", {"keyup", "ctrl"});
 }
 
 TEST(X11Trust, TrustedWithXtestAndNotWithoutADisplay) {
-    X11Trust trust;
-    EXPECT_TRUE(trust.accessibility());
-    EXPECT_TRUE(trust.pasteboardAllowed());
+  X11Trust trust;
+  EXPECT_TRUE(trust.accessibility());
+  EXPECT_TRUE(trust.pasteboardAllowed());
 
-    X11Trust none(":4999");
-    EXPECT_FALSE(none.accessibility());
-    X11KeySynth noKeys(":4999");
-    EXPECT_FALSE(noKeys.available());
-    EXPECT_FALSE(noKeys.postPaste());
-    EXPECT_EQ(noKeys.modifiers(), 0u);
+  X11Trust none(":4999");
+  EXPECT_FALSE(none.accessibility());
+  X11KeySynth noKeys(":4999");
+  EXPECT_FALSE(noKeys.available());
+  EXPECT_FALSE(noKeys.postPaste());
+  EXPECT_EQ(noKeys.modifiers(), 0u);
 }
 
-} // namespace
-} // namespace vd
+}  // namespace
+}  // namespace vd
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }
