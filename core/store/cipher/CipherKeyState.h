@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "core/store/cipher/PageCodec.h"
+
+namespace vd {
+
+// The key of one open database, shared by its main file and the WAL and
+// rollback journal that belong to it, so that all three encrypt alike.
+// `generation` moves whenever the key or the salt changes, which tells each
+// file's codec to take the new values.
+struct CipherKeyState {
+  std::mutex mutex;
+  bool keyed = false;
+  PageCodec::Key key{};
+  bool hasSalt = false;
+  PageCodec::Salt salt{};
+  std::uint64_t generation = 0;
+  // The main database's own file, to read the salt from when a WAL or a
+  // journal needs it first. Set while the main file is open.
+  sqlite3_file* mainFile = nullptr;
+  // Pages went through the main file before any key: keying now would mix
+  // plaintext and encrypted pages.
+  bool plainIo = false;
+  // Pages went through under the current key: it can no longer change.
+  bool keyedIo = false;
+
+  // Reads the key out of a `PRAGMA key` value: exactly x'<64 hex digits>'.
+  static std::optional<PageCodec::Key> parseRawKey(std::string_view value);
+};
+
+}  // namespace vd
