@@ -1,0 +1,296 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/model/HistoryStore.h"
+#include "app/model/PanelMenu.h"
+#include "app/model/PermissionCard.h"
+#include "app/model/Scope.h"
+#include "app/model/Toast.h"
+#include "core/model/ClipFilter.h"
+#include "core/model/ClipRecord.h"
+
+namespace vd {
+
+class AICoordinator;
+class BlobFiles;
+struct Recognition;
+class CaptureSource;
+class ModelSettings;
+class ModelTimers;
+class PanelService;
+
+// The application that was in front when the panel opened: where a paste goes.
+struct PasteTarget {
+  std::string bundleID;
+  std::string name;
+  std::int64_t pid = 0;
+
+  bool operator==(const PasteTarget&) const = default;
+};
+
+// The application's central model: it owns the history store, the blob
+// files and the capture road's end, and publishes what every view shows.
+// Views read the properties, call the operations, and the model changes the
+// store, reloads and shows a short toast. Main thread only.
+//
+// Built by tests with their own collaborators; the application builds the
+// one `shared` instance at start-up. When no store could be opened every
+// store operation does nothing and says so; one-time codes still work,
+// since they never touch the store.
+class AppModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariantList clips READ clipsVariant NOTIFY clipsChanged)
+  Q_PROPERTY(QString query READ queryVariant WRITE setQueryVariant NOTIFY queryChanged)
+  Q_PROPERTY(QVariantMap filter READ filterVariant WRITE setFilterVariant NOTIFY filterChanged)
+  Q_PROPERTY(QVariantMap scope READ scopeVariant WRITE setScopeVariant NOTIFY scopeChanged)
+  Q_PROPERTY(QString panelMenu READ panelMenuVariant WRITE setPanelMenuVariant NOTIFY panelMenuChanged)
+  Q_PROPERTY(bool tagsOpen READ tagsOpen WRITE setTagsOpen NOTIFY tagsOpenChanged)
+  Q_PROPERTY(QVariant selection READ selectionVariant WRITE setSelectionVariant NOTIFY selectionChanged)
+  Q_PROPERTY(QVariantList multi READ multiVariant WRITE setMultiVariant NOTIFY multiChanged)
+  Q_PROPERTY(QVariantList queue READ queueVariant NOTIFY queueChanged)
+  Q_PROPERTY(QVariantList snippets READ snippetsVariant NOTIFY snippetsChanged)
+  Q_PROPERTY(QVariantList boards READ boardsVariant NOTIFY boardsChanged)
+  Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
+  Q_PROPERTY(QVariantList apps READ appsVariant NOTIFY appsChanged)
+  Q_PROPERTY(QVariant permissionCard READ permissionCardVariant WRITE setPermissionCardVariant NOTIFY permissionCardChanged)
+  Q_PROPERTY(QVariant toast READ toastVariant NOTIFY toastChanged)
+  Q_PROPERTY(bool captureBlocked READ captureBlocked WRITE setCaptureBlocked NOTIFY captureBlockedChanged)
+  Q_PROPERTY(bool queueReversed READ queueReversed WRITE setQueueReversed NOTIFY queueReversedChanged)
+  Q_PROPERTY(QVariant pasteTarget READ pasteTargetVariant NOTIFY pasteTargetChanged)
+  Q_PROPERTY(bool showPasteAs READ showPasteAs WRITE setShowPasteAs NOTIFY showPasteAsChanged)
+  Q_PROPERTY(QVariantList diffPair READ diffPairVariant NOTIFY diffPairChanged)
+  Q_PROPERTY(QVariant storeError READ storeErrorVariant NOTIFY storeErrorChanged)
+  Q_PROPERTY(QVariant selectedSnippetID READ selectedSnippetIDVariant WRITE setSelectedSnippetIDVariant NOTIFY selectedSnippetIDChanged)
+  Q_PROPERTY(QVariantMap hotkeyErrors READ hotkeyErrorsVariant NOTIFY hotkeyErrorsChanged)
+  Q_PROPERTY(QVariantList codes READ codesVariant NOTIFY codesChanged)
+
+ public:
+  // What a model works with. The store may be absent (it could not be
+  // opened); storeError then says why.
+  struct Parts {
+    std::unique_ptr<HistoryStore> store;
+    std::unique_ptr<BlobFiles> blobs;
+    std::optional<std::string> storeError;
+    ModelSettings* settings = nullptr;
+    CaptureSource* capture = nullptr;
+    ModelTimers* timers = nullptr;
+    PanelService* panel = nullptr;
+    AICoordinator* ai = nullptr;
+    std::function<void(const std::string&)> log;
+    // The system's checks that never prompt; false when absent.
+    std::function<bool()> accessibilityTrusted;
+    std::function<bool()> screenCaptureAllowed;
+  };
+
+  explicit AppModel(Parts parts, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  // The one model of the application, set once at start-up.
+  static AppModel* shared();
+  static void setShared(AppModel* model);
+
+  // Start-up and periodic work.
+  void start();
+  void housekeeping();
+  void applyRetention();
+  void sweepOrphanBlobs();
+
+  // The capture end-point: the watcher hands over each clip to keep, and
+  // each secret that must not be stored.
+  void captured(ClipRecord clip, std::int64_t changeCount);
+  void secretNotSaved(const std::string& label, std::int64_t changeCount);
+
+  // The list.
+  Q_INVOKABLE void reload();
+  std::optional<ClipRecord> selected() const;
+  Q_INVOKABLE void move(int by);
+  void flash(const std::string& text, std::optional<int> undoID = std::nullopt);
+  void deleteClips(const std::vector<std::int64_t>& ids);
+  Q_INVOKABLE void undoDelete(int undoID);
+
+  // Published state, typed.
+  const std::vector<ClipRecord>& clips() const { return clips_; }
+  const std::string& query() const { return query_; }
+  void setQuery(std::string q);
+  const ClipFilter& filter() const { return filter_; }
+  void setFilter(ClipFilter f);
+  const Scope& scope() const { return scope_; }
+  void setScope(Scope s);
+  std::optional<PanelMenu> panelMenu() const { return panelMenu_; }
+  void setPanelMenu(std::optional<PanelMenu> m);
+  bool tagsOpen() const { return tagsOpen_; }
+  void setTagsOpen(bool v);
+  std::optional<std::int64_t> selection() const { return selection_; }
+  void setSelection(std::optional<std::int64_t> id);
+  const std::set<std::int64_t>& multi() const { return multi_; }
+  void setMulti(std::set<std::int64_t> ids);
+  const std::vector<ClipRecord>& queue() const { return queue_; }
+  const std::vector<Snippet>& snippets() const { return snippets_; }
+  const std::vector<Board>& boards() const { return boards_; }
+  int totalCount() const { return totalCount_; }
+  const std::vector<SourceApp>& apps() const { return apps_; }
+  const std::optional<PermissionCard>& permissionCard() const { return permissionCard_; }
+  void setPermissionCard(std::optional<PermissionCard> c);
+  const std::optional<Toast>& toast() const { return toast_; }
+  bool captureBlocked() const { return captureBlocked_; }
+  void setCaptureBlocked(bool v);
+  bool queueReversed() const { return queueReversed_; }
+  void setQueueReversed(bool v);
+  const std::optional<PasteTarget>& pasteTarget() const { return pasteTarget_; }
+  void setPasteTarget(std::optional<PasteTarget> t);
+  bool showPasteAs() const { return showPasteAs_; }
+  void setShowPasteAs(bool v);
+  const std::optional<std::pair<ClipRecord, ClipRecord>>& diffPair() const { return diffPair_; }
+  void setDiffPair(std::optional<std::pair<ClipRecord, ClipRecord>> p);
+  const std::optional<std::string>& storeError() const { return storeError_; }
+  std::optional<std::int64_t> selectedSnippetID() const { return selectedSnippetID_; }
+  void setSelectedSnippetID(std::optional<std::int64_t> id);
+  const std::map<std::string, std::string>& hotkeyErrors() const { return hotkeyErrors_; }
+  void setHotkeyErrors(std::map<std::string, std::string> e);
+  const std::vector<ClipRecord>& codes() const { return codes_; }
+  void setCodes(std::vector<ClipRecord> c);
+
+  // Not published.
+  bool searchFocused() const { return searchFocused_; }
+  void setSearchFocused(bool v) { searchFocused_ = v; }
+  bool queueCaptureArmed() const { return queueCaptureArmed_; }
+  void setQueueCaptureArmed(bool v) { queueCaptureArmed_ = v; }
+  bool hasStore() const { return store_ != nullptr; }
+  HistoryStore* store() const { return store_.get(); }
+
+  // Qt faces of the published state, for the views.
+  QVariantList clipsVariant() const;
+  QString queryVariant() const;
+  void setQueryVariant(const QString& q);
+  QVariantMap filterVariant() const;
+  void setFilterVariant(const QVariantMap& m);
+  QVariantMap scopeVariant() const;
+  void setScopeVariant(const QVariantMap& m);
+  QString panelMenuVariant() const;
+  void setPanelMenuVariant(const QString& m);
+  QVariant selectionVariant() const;
+  void setSelectionVariant(const QVariant& v);
+  QVariantList multiVariant() const;
+  void setMultiVariant(const QVariantList& v);
+  QVariantList queueVariant() const;
+  QVariantList snippetsVariant() const;
+  QVariantList boardsVariant() const;
+  QVariantList appsVariant() const;
+  QVariant permissionCardVariant() const;
+  void setPermissionCardVariant(const QVariant& v);
+  QVariant toastVariant() const;
+  QVariant pasteTargetVariant() const;
+  QVariantList diffPairVariant() const;
+  QVariant storeErrorVariant() const;
+  QVariant selectedSnippetIDVariant() const;
+  void setSelectedSnippetIDVariant(const QVariant& v);
+  QVariantMap hotkeyErrorsVariant() const;
+  QVariantList codesVariant() const;
+  Q_INVOKABLE void deleteVariant(const QVariantList& ids);
+
+  static QVariantMap toVariant(const ClipRecord& r);
+
+ signals:
+  void clipsChanged();
+  void queryChanged();
+  void filterChanged();
+  void scopeChanged();
+  void panelMenuChanged();
+  void tagsOpenChanged();
+  void selectionChanged();
+  void multiChanged();
+  void queueChanged();
+  void snippetsChanged();
+  void boardsChanged();
+  void totalCountChanged();
+  void appsChanged();
+  void permissionCardChanged();
+  void toastChanged();
+  void captureBlockedChanged();
+  void queueReversedChanged();
+  void pasteTargetChanged();
+  void showPasteAsChanged();
+  void diffPairChanged();
+  void storeErrorChanged();
+  void selectedSnippetIDChanged();
+  void hotkeyErrorsChanged();
+  void codesChanged();
+
+ private:
+  // A deleted clip as it was, with what the row's deletion took along.
+  struct DeletedClip {
+    ClipRecord record;
+    std::vector<std::int64_t> boards;
+    std::vector<int> queuePositions;
+  };
+
+  void log(const std::string& line) const;
+  void sayUnavailable();
+  void scheduleSecretWipe(std::int64_t changeCount, double seconds);
+  void recognise(Bytes image, std::int64_t id);
+  void applyRecognition(std::int64_t id, const Recognition& found);
+  // Blob names still wanted: those of stored clips and of clips waiting for
+  // Undo. Nothing when the history cannot be read.
+  std::optional<std::set<std::string>> referencedBlobs();
+  void setToast(std::optional<Toast> t);
+
+  std::unique_ptr<HistoryStore> store_;
+  std::unique_ptr<BlobFiles> blobs_;
+  ModelSettings* settings_;
+  CaptureSource* capture_;
+  ModelTimers* timers_;
+  PanelService* panel_;
+  AICoordinator* ai_;
+  std::function<void(const std::string&)> log_;
+  std::function<bool()> accessibilityTrusted_;
+  std::function<bool()> screenCaptureAllowed_;
+
+  std::vector<ClipRecord> clips_;
+  std::string query_;
+  ClipFilter filter_;
+  Scope scope_;
+  std::optional<PanelMenu> panelMenu_;
+  bool tagsOpen_ = false;
+  std::optional<std::int64_t> selection_;
+  std::set<std::int64_t> multi_;
+  std::vector<ClipRecord> queue_;
+  std::vector<Snippet> snippets_;
+  std::vector<Board> boards_;
+  int totalCount_ = 0;
+  std::vector<SourceApp> apps_;
+  std::optional<PermissionCard> permissionCard_;
+  std::optional<Toast> toast_;
+  bool captureBlocked_ = false;
+  bool queueReversed_ = false;
+  std::optional<PasteTarget> pasteTarget_;
+  bool showPasteAs_ = false;
+  std::optional<std::pair<ClipRecord, ClipRecord>> diffPair_;
+  std::optional<std::string> storeError_;
+  std::optional<std::int64_t> selectedSnippetID_;
+  std::map<std::string, std::string> hotkeyErrors_;
+  std::vector<ClipRecord> codes_;
+
+  std::int64_t nextCodeID_ = -1;
+  std::map<int, std::vector<DeletedClip>> deleted_;
+  int undoCounter_ = 0;
+  bool searchFocused_ = true;
+  bool queueCaptureArmed_ = false;
+  bool started_ = false;
+  QThreadPool ocrPool_;
+};
+
+}  // namespace vd

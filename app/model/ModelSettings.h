@@ -1,0 +1,25 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/model/Date.h"
+
+namespace vd {
+
+// The preferences the application model reads, and the one it writes (a
+// timed pause ends by itself). The application runs it over Settings.
+class ModelSettings {
+ public:
+  virtual ~ModelSettings() = default;
+
+  virtual int codeSeconds() = 0;
+  virtual bool wipeSecretsFromClipboard() = 0;
+  virtual bool notchPopup() = 0;
+  virtual std::map<std::string, int> retentionDays() = 0;
+  virtual std::optional<Date> pausedUntil() = 0;
+  virtual void setPausedUntil(std::optional<Date> until) = 0;
+};
+
+}  // namespace vd

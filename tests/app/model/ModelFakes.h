@@ -1,0 +1,374 @@
+#pragma once
+
+// In-memory stand-ins for what the application model works with, so the
+// model's rules can be driven by hand: a history with switchable failures,
+// blob files, preferences, a scripted pasteboard and a clock that only moves
+// when the test moves it.
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/ai/AICoordinator.h"
+#include "app/model/AppModel.h"
+#include "app/model/BlobFiles.h"
+#include "app/model/CaptureSource.h"
+#include "app/model/HistoryStore.h"
+#include "app/model/ModelSettings.h"
+#include "app/model/ModelTimers.h"
+#include "app/panel/PanelService.h"
+#include "core/crypto/Hashing.h"
+#include "core/store/ClipStoreError.h"
+
+namespace vd::test {
+
+class ManualTimers : public ModelTimers {
+ public:
+  Date now() override { return now_; }
+  void after(double seconds, std::function<void()> task) override {
+    tasks_.push_back({now_ + seconds, 0, seq_++, std::move(task)});
+  }
+  void every(double seconds, std::function<void()> task) override {
+    tasks_.push_back({now_ + seconds, seconds, seq_++, std::move(task)});
+  }
+  // Moves the clock forward, running every task that falls due on the way
+  // in time order.
+  void advance(double seconds) {
+    const Date end = now_ + seconds;
+    for (;;) {
+      auto next = std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+      });
+      if (next == tasks_.end() || next->due > end) break;
+      now_ = next->due;
+      auto task = next->task;
+      if (next->period > 0) {
+        next->due += next->period;
+      } else {
+        tasks_.erase(next);
+      }
+      task();
+    }
+    now_ = end;
+  }
+  std::vector<double> periods() const {
+    std::vector<double> p;
+    for (const auto& t : tasks_)
+      if (t.period > 0) p.push_back(t.period);
+    return p;
+  }
+  Date now_ = 1'800'000'000;
+
+ private:
+  struct Task {
+    Date due;
+    double period;
+    long seq;
+    std::function<void()> task;
+  };
+  std::vector<Task> tasks_;
+  long seq_ = 0;
+};
+
+class FakeHistory : public HistoryStore {
+ public:
+  struct Row {
+    ClipRecord record;
+  };
+
+  std::set<std::string> failing;  // operation names that throw
+  std::map<std::int64_t, ClipRecord> rows;
+  std::vector<std::pair<std::int64_t, std::int64_t>> boardPairs;  // board, clip
+  std::vector<std::int64_t> queueIDs;
+  std::int64_t nextID = 1;
+  int searches = 0;
+
+  void check(const std::string& op) {
+    if (failing.count(op)) throw ClipStoreError::sql("disk I/O error");
+  }
+
+  std::vector<ClipRecord> search(const std::string& query, const ClipFilter& f, int limit) override {
+    check("search");
+    ++searches;
+    std::vector<ClipRecord> out;
+    std::string q = lower(query);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      const auto& r = it->second;
+      if (!f.kinds.empty() && !f.kinds.count(r.kind)) continue;
+      if (f.app && r.sourceApp != f.app) continue;
+      if (f.pinnedOnly && !r.pinned) continue;
+      if (f.boardID && !onBoard(r.id, *f.boardID)) continue;
+      if (f.tag && std::find(r.tags.begin(), r.tags.end(), *f.tag) == r.tags.end()) continue;
+      if (!q.empty() && lower(r.text + "\n" + r.title + "\n" + r.ocr).find(q) == std::string::npos) continue;
+      out.push_back(r);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ClipRecord& a, const ClipRecord& b) {
+      return a.created != b.created ? a.created > b.created : a.id > b.id;
+    });
+    if (int(out.size()) > limit) out.resize(std::size_t(limit));
+    return out;
+  }
+  std::optional<ClipRecord> clip(std::int64_t id) override {
+    check("clip");
+    auto it = rows.find(id);
+    if (it == rows.end()) return std::nullopt;
+    return it->second;
+  }
+  std::int64_t insert(const ClipRecord& record, bool dedupe) override {
+    check("insert");
+    if (dedupe && !record.secret) {
+      for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (!it->second.secret && it->second.fingerprint() == record.fingerprint()) {
+          it->second.created = record.created;
+          return it->first;
+        }
+    }
+    ClipRecord r = record;
+    r.id = nextID++;
+    r.title.clear();
+    r.titleSource.clear();
+    rows[r.id] = r;
+    return r.id;
+  }
+  void deleteClip(std::int64_t id) override {
+    check("delete");
+    rows.erase(id);
+    std::erase_if(boardPairs, [id](auto& p) { return p.second == id; });
+    std::erase(queueIDs, id);
+  }
+  void deleteOlderThan(Date cutoff, const std::set<ClipKind>& kinds) override {
+    check("deleteOlderThan");
+    std::vector<std::int64_t> gone;
+    for (auto& [id, r] : rows)
+      if (r.created < cutoff && !r.pinned && kinds.count(r.kind) && !onAnyBoard(id)) gone.push_back(id);
+    for (auto id : gone) deleteClip(id);
+  }
+  std::vector<std::string> purgeExpired(Date now) override {
+    check("purgeExpired");
+    std::vector<std::string> refs;
+    std::vector<std::int64_t> gone;
+    for (auto& [id, r] : rows)
+      if (r.expires && *r.expires < now) {
+        if (r.blobHash) refs.push_back(*r.blobHash);
+        gone.push_back(id);
+      }
+    for (auto id : gone) deleteClip(id);
+    return refs;
+  }
+  void setPinned(std::int64_t id, bool pinned) override {
+    check("setPinned");
+    if (rows.count(id)) rows[id].pinned = pinned;
+  }
+  bool setTitle(std::int64_t id, const std::string& title, const std::string& source) override {
+    check("setTitle");
+    if (!rows.count(id) || rows[id].secret) return false;
+    rows[id].title = title;
+    rows[id].titleSource = source;
+    return true;
+  }
+  void setOCR(std::int64_t id, const std::string& text) override {
+    check("setOCR");
+    if (rows.count(id)) rows[id].ocr = text;
+  }
+  void markRecognised(std::int64_t id, bool qr) override {
+    check("markRecognised");
+    if (rows.count(id) && rows[id].meta.find("·") == std::string::npos)
+      rows[id].meta += std::string(" · ") + (qr ? "QR code" : "text found");
+  }
+  void addTag(std::int64_t id, const std::string& tag) override {
+    check("addTag");
+    if (!rows.count(id)) return;
+    auto& tags = rows[id].tags;
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  }
+  void addToBoard(std::int64_t clip, std::int64_t board) override {
+    check("addToBoard");
+    if (!onBoard(clip, board)) boardPairs.emplace_back(board, clip);
+  }
+  void enqueue(std::int64_t clip) override {
+    check("enqueue");
+    queueIDs.push_back(clip);
+  }
+  void moveInQueue(std::int64_t clip, int to) override {
+    check("moveInQueue");
+    auto it = std::find(queueIDs.begin(), queueIDs.end(), clip);
+    if (it == queueIDs.end()) return;
+    queueIDs.erase(it);
+    to = std::clamp(to, 0, int(queueIDs.size()));
+    queueIDs.insert(queueIDs.begin() + to, clip);
+  }
+  std::vector<std::int64_t> boardIDs(std::int64_t clip) override {
+    std::vector<std::int64_t> out;
+    for (auto& [b, c] : boardPairs)
+      if (c == clip) out.push_back(b);
+    return out;
+  }
+  std::vector<ClipRecord> queue() override {
+    std::vector<ClipRecord> out;
+    for (auto id : queueIDs)
+      if (rows.count(id)) out.push_back(rows[id]);
+    return out;
+  }
+  int queueCount() override { return int(queueIDs.size()); }
+  std::vector<Snippet> snippets() override { return {}; }
+  std::vector<Board> boards() override { return {}; }
+  int count() override { return int(rows.size()); }
+  std::vector<SourceApp> apps() override { return {}; }
+  std::vector<std::string> blobReferences() override {
+    check("blobReferences");
+    std::vector<std::string> out;
+    for (auto& [id, r] : rows)
+      if (r.blobHash) out.push_back(*r.blobHash);
+    return out;
+  }
+
+  bool onBoard(std::int64_t clip, std::int64_t board) const {
+    return std::find(boardPairs.begin(), boardPairs.end(), std::make_pair(board, clip)) != boardPairs.end();
+  }
+  bool onAnyBoard(std::int64_t clip) const {
+    return std::any_of(boardPairs.begin(), boardPairs.end(), [clip](auto& p) { return p.second == clip; });
+  }
+
+ private:
+  static std::string lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+};
+
+class FakeBlobs : public BlobFiles {
+ public:
+  std::map<std::string, Bytes> files;
+  bool failSave = false;
+  std::string save(const Bytes& plain) override {
+    if (failSave) throw std::runtime_error("No space left on device");
+    auto name = Hashing::sha256Hex(plain);
+    files.emplace(name, plain);
+    return name;
+  }
+  void remove(const std::string& name) override { files.erase(name); }
+  std::set<std::string> allHashes() override {
+    std::set<std::string> out;
+    for (auto& [k, v] : files) out.insert(k);
+    return out;
+  }
+};
+
+class FakeSettings : public ModelSettings {
+ public:
+  int codes = 60;
+  bool wipe = true;
+  bool popup = false;
+  std::map<std::string, int> retention;
+  std::optional<Date> paused;
+  int codeSeconds() override { return codes; }
+  bool wipeSecretsFromClipboard() override { return wipe; }
+  bool notchPopup() override { return popup; }
+  std::map<std::string, int> retentionDays() override { return retention; }
+  std::optional<Date> pausedUntil() override { return paused; }
+  void setPausedUntil(std::optional<Date> until) override { paused = until; }
+};
+
+class FakeCapture : public CaptureSource {
+ public:
+  std::int64_t count = 10;
+  int clears = 0;
+  bool started = false;
+  std::optional<Bytes> image;
+  std::optional<Bytes> rtf;
+  Recognition found;
+
+  void start() override { started = true; }
+  std::int64_t changeCount() override { return count; }
+  void clearPasteboard() override {
+    ++clears;
+    ++count;
+  }
+  const std::optional<Bytes>& pendingImage() override { return image; }
+  const std::optional<Bytes>& pendingRTF() override { return rtf; }
+  std::optional<Bytes> takePendingImage() override { return std::exchange(image, std::nullopt); }
+  void clearPendingRTF() override { rtf.reset(); }
+  std::function<Recognition(const Bytes&)> recogniser() override {
+    Recognition r = found;
+    return [r](const Bytes&) { return r; };
+  }
+};
+
+class RecordingPanel : public PanelService {
+ public:
+  std::vector<ClipRecord> shown;
+  void popup(const ClipRecord& r) override { shown.push_back(r); }
+};
+
+class RecordingAI : public AICoordinator {
+ public:
+  std::vector<ClipRecord> saved;
+  std::function<void()> lastChanged;
+  void clipSaved(const ClipRecord& r, HistoryStore&, std::function<void()> changed) override {
+    saved.push_back(r);
+    lastChanged = std::move(changed);
+  }
+};
+
+// One model with every collaborator in reach of the test.
+struct ModelRig {
+  ManualTimers timers;
+  FakeSettings settings;
+  FakeCapture capture;
+  RecordingPanel panel;
+  RecordingAI ai;
+  FakeHistory* history = nullptr;
+  FakeBlobs* blobs = nullptr;
+  std::vector<std::string> logLines;
+  std::unique_ptr<AppModel> model;
+  bool trusted = false;
+  bool screenAllowed = false;
+
+  explicit ModelRig(bool withStore = true) {
+    AppModel::Parts parts;
+    if (withStore) {
+      auto h = std::make_unique<FakeHistory>();
+      history = h.get();
+      parts.store = std::move(h);
+      auto b = std::make_unique<FakeBlobs>();
+      blobs = b.get();
+      parts.blobs = std::move(b);
+    } else {
+      parts.storeError = "Keychain: the keyring is locked";
+    }
+    parts.settings = &settings;
+    parts.capture = &capture;
+    parts.timers = &timers;
+    parts.panel = &panel;
+    parts.ai = &ai;
+    parts.log = [this](const std::string& l) { logLines.push_back(l); };
+    parts.accessibilityTrusted = [this] { return trusted; };
+    parts.screenCaptureAllowed = [this] { return screenAllowed; };
+    model = std::make_unique<AppModel>(std::move(parts));
+  }
+
+  ClipRecord text(const std::string& t, double age = 0) {
+    ClipRecord r;
+    r.kind = ClipKind::text;
+    r.text = t;
+    r.created = timers.now() - age;
+    return r;
+  }
+  ClipRecord code(const std::string& digits) {
+    ClipRecord r = text(digits);
+    r.secret = true;
+    r.meta = "One-time code";
+    r.expires = timers.now() + settings.codes;
+    return r;
+  }
+  // Stores a clip directly, as if it had been captured earlier.
+  std::int64_t put(ClipRecord r) { return history->insert(r, false); }
+  bool logged(const std::string& line) const {
+    return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+  }
+};
+
+}  // namespace vd::test
