@@ -35,10 +35,23 @@ fi
 # Inside the D-Bus session.
 openbox >"$VD_DESKTOP_LOG/openbox.log" 2>&1 &
 wm=$!
-# An empty password creates and unlocks the login keyring of this HOME.
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+# The password creates the login keyring of this HOME and unlocks it. It must
+# not be empty: gnome-keyring then creates no login keyring, and the first
+# store asks for a password on a prompt nobody answers. Tests that lock the
+# keyring unlock it again with this password.
+export VD_KEYRING_PASSWORD=vandrel-test
+printf '%s' "$VD_KEYRING_PASSWORD" | gnome-keyring-daemon --foreground --unlock --components=secrets \
+  >"$VD_DESKTOP_LOG/keyring.log" 2>&1 &
+keyring=$!
+keyring_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 1 100); do
+  keyring_up && break
+  sleep 0.05
+done
+keyring_up || echo "desktop-session: the keyring did not come up (see $VD_DESKTOP_LOG/keyring.log)" >&2
 for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
@@ -46,6 +59,6 @@ done
 set +e
 "$@"
 rc=$?
-kill $wm 2>/dev/null
-pkill -u "$(id -u)" -f "gnome-keyring-daemon.*$XDG_RUNTIME_DIR" 2>/dev/null
+kill $wm $keyring 2>/dev/null
+wait $wm $keyring 2>/dev/null
 exit $rc
