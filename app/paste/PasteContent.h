@@ -10,6 +10,7 @@
 #include "app/paste/PasteMode.h"
 #include "core/model/Bytes.h"
 #include "core/model/ClipRecord.h"
+#include "core/policy/PasteboardPolicy.h"
 
 namespace vd {
 
@@ -21,7 +22,7 @@ inline constexpr std::string_view rtf = "public.rtf";
 inline constexpr std::string_view png = "public.png";
 inline constexpr std::string_view tiff = "public.tiff";
 inline constexpr std::string_view own = "com.vandrel.own";
-inline constexpr std::string_view transient = "org.nspasteboard.TransientType";
+inline constexpr std::string_view transient = PasteboardPolicy::transient;
 }  // namespace PasteTypes
 
 // Opens a blob by its file name (the part of a blob reference after the

@@ -3,6 +3,7 @@
 // it through the window manager, read what was pasted into it and ask it for
 // clipboard targets. Every wait is bounded.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
@@ -11,6 +12,17 @@
 #include <optional>
 
 namespace vd::test {
+
+// Turns the event loop until `done` holds or `ms` have passed.
+template <class F>
+bool spinUntil(F done, int ms = 5000) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
 
 class PasteProbe {
  public:
@@ -107,8 +119,12 @@ class PasteProbe {
         }
       }
       if (deadline.hasExpired() || proc_.state() == QProcess::NotRunning) return std::nullopt;
-      if (!proc_.canReadLine())
-        proc_.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+      // Keep our own event loop turning while we wait: the client may be
+      // asking us for clipboard data.
+      if (!proc_.canReadLine()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!proc_.canReadLine()) proc_.waitForReadyRead(5);
+      }
       while (proc_.canReadLine()) lines_.push_back(proc_.readLine().chopped(1));
     }
   }

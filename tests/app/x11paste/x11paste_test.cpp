@@ -1,0 +1,180 @@
+// The paste service on a real X server: XTest keystrokes into a real text
+// client focused through the window manager, the clipboard served by Qt.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <map>
+
+#include "app/paste/PasteService.h"
+#include "app/paste/QtPasteClipboard.h"
+#include "app/paste/QtPasteTiming.h"
+#include "platform/x11/X11KeySynth.h"
+#include "platform/x11/X11Trust.h"
+#include "support/PasteProbe.h"
+
+namespace vd {
+namespace {
+
+using test::PasteProbe;
+using test::spinUntil;
+
+class NoHost final : public PasteHost {
+ public:
+  void closePanel() override { ++closes; }
+  void showAccessibilityCard(const std::string& t) override { cards.push_back(t); }
+  void showToast(const std::string& t) override { toasts.push_back(t); }
+  int closes = 0;
+  std::vector<std::string> cards, toasts;
+};
+
+void copyWithXclip(const QByteArray& text) {
+  QProcess p;
+  p.start("xclip", {"-selection", "clipboard", "-i"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  p.write(text);
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+QByteArray makePng() {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return out;
+}
+const QByteArray& pngBytes() {
+  static const QByteArray png = makePng();
+  return png;
+}
+Bytes bytesOf(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
+
+const QByteArray kRtf = "{\\rtf1\\ansi {\\b bold} words}";
+
+struct X11Rig {
+  QtPasteClipboard board;
+  X11KeySynth keys;
+  X11Trust trust;
+  QtPasteTiming timing;
+  NoHost host;
+  std::map<std::string, Bytes> blobs{{"rtf1", bytesOf(kRtf)}, {"png1", bytesOf(pngBytes())}};
+  std::vector<std::int64_t> own;
+  PasteService service{PasteService::Deps{board, keys, trust, timing, host,
+                                          [this](const std::string& name) -> std::optional<Bytes> {
+                                            auto it = blobs.find(name);
+                                            if (it == blobs.end()) return std::nullopt;
+                                            return it->second;
+                                          },
+                                          [this](std::int64_t cc) { own.push_back(cc); }}};
+};
+
+ClipRecord clip(ClipKind kind, std::string text, std::optional<std::string> blob = {}) {
+  ClipRecord r;
+  r.id = 1;
+  r.kind = kind;
+  r.text = std::move(text);
+  r.blobHash = std::move(blob);
+  return r;
+}
+
+// What another client reads as plain text.
+std::optional<QByteArray> plainText(PasteProbe& probe) { return probe.ask("text/plain"); }
+
+TEST(X11Paste, PastesATextClipAndRestoresTheEarlierContents) {
+  X11Rig rig;
+  ASSERT_TRUE(rig.keys.available());
+  PasteProbe probe;
+  ASSERT_TRUE(probe.focus());
+  copyWithXclip("earlier contents");
+  ASSERT_TRUE(spinUntil([&] { return rig.board.changeCount() > 0; }));
+
+  EXPECT_EQ(rig.service.paste(clip(ClipKind::text, "the pasted clip"), PasteMode::normal(), false),
+            PasteService::Result::pasting);
+  EXPECT_EQ(rig.host.closes, 1);
+  EXPECT_EQ(probe.waitText("the pasted clip").toStdString(), "the pasted clip");
+  ASSERT_TRUE(spinUntil([&] { return rig.own.size() == 2; })) << "restored";
+  EXPECT_EQ(rig.own.back(), rig.board.changeCount());
+  EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "earlier contents");
+}
+
+TEST(X11Paste, RichTextPastesPlainIntoAPlainFieldAndOffersRtf) {
+  X11Rig rig;
+  PasteProbe probe;
+  ASSERT_TRUE(probe.focus());
+  const ClipRecord rich = clip(ClipKind::richText, "bold words", "rtf:rtf1");
+  rig.service.paste(rich, PasteMode::normal(), true);
+  EXPECT_EQ(probe.waitText("bold words").toStdString(), "bold words");
+  ASSERT_TRUE(spinUntil([&] { return rig.own.size() == 2; }));
+
+  ASSERT_TRUE(rig.service.write(rich, PasteMode::normal()));
+  const QStringList targets = probe.targets();
+  EXPECT_TRUE(targets.contains("text/rtf")) << targets.join(' ').toStdString();
+  EXPECT_TRUE(targets.contains("com.vandrel.own"));
+  EXPECT_TRUE(targets.contains("org.nspasteboard.TransientType"));
+  EXPECT_EQ(probe.ask("text/rtf").value_or("-"), kRtf);
+  EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "bold words");
+}
+
+TEST(X11Paste, PlainModeOnRichTextOffersOnlyTheString) {
+  X11Rig rig;
+  PasteProbe probe;
+  ASSERT_TRUE(
+      rig.service.write(clip(ClipKind::richText, "bold words", "rtf:rtf1"), PasteMode::plain()));
+  // Besides the X11 protocol's own targets, only the string and the markers.
+  const QStringList protocol = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"};
+  for (const QString& t : probe.targets())
+    EXPECT_TRUE(t.startsWith("text/plain") || t == "com.vandrel.own" ||
+                t == "org.nspasteboard.TransientType" || protocol.contains(t))
+        << t.toStdString();
+  EXPECT_FALSE(probe.ask("text/rtf"));
+  EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "bold words");
+}
+
+TEST(X11Paste, AnImageClipOffersPng) {
+  X11Rig rig;
+  PasteProbe probe;
+  ASSERT_TRUE(rig.service.write(clip(ClipKind::image, "", "img:png1"), PasteMode::normal()));
+  const QStringList targets = probe.targets();
+  EXPECT_TRUE(targets.contains("image/png")) << targets.join(' ').toStdString();
+  EXPECT_TRUE(targets.contains("image/tiff"));
+  EXPECT_FALSE(targets.contains("text/plain"));
+  EXPECT_EQ(probe.ask("image/png").value_or("-"), pngBytes());
+}
+
+TEST(X11Paste, FileClipsOfferAUriList) {
+  X11Rig rig;
+  PasteProbe probe;
+  ASSERT_TRUE(rig.service.write(clip(ClipKind::file, "file:///tmp/a.txt\n\nfile:///tmp/b.txt"),
+                                PasteMode::normal()));
+  const QByteArray list = probe.ask("text/uri-list").value_or("-");
+  EXPECT_TRUE(list.contains("file:///tmp/a.txt")) << list.toStdString();
+  EXPECT_TRUE(list.contains("file:///tmp/b.txt"));
+}
+
+TEST(X11Paste, WithNobodyToFetchTheClipItStaysForAPasteByHand) {
+  X11Rig rig;
+  // No client has the keyboard: the keystroke goes nowhere.
+  copyWithXclip("earlier contents");
+  ASSERT_TRUE(spinUntil([&] { return rig.board.changeCount() > 0; }));
+  rig.service.paste(clip(ClipKind::text, "kept for later"), PasteMode::normal(), false);
+  spinUntil([] { return false; }, int((PasteService::kFetchWait + 0.6) * 1000));
+  EXPECT_EQ(rig.own.size(), 1u) << "nothing was restored";
+  PasteProbe probe;
+  EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "kept for later");
+}
+
+}  // namespace
+}  // namespace vd
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
