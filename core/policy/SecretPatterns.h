@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/text/Regex.h"
+
+// The compiled patterns behind the secret detector, exposed so that tests
+// can run every one of them against hostile input.
+namespace vd::SecretPatterns {
+
+struct Row {
+  std::string label;
+  Regex regex;
+  // The match must hold an ASCII digit. Checked outside the pattern: a
+  // look-ahead for it rescans the rest of the run at every start, which is
+  // quadratic on a long run of prefixes without a digit.
+  bool needsDigit = false;
+};
+
+// In the order they are tried; rows that do not compile are left out.
+const std::vector<Row>& table();
+
+const Regex& strongWords();
+const Regex& plainCode();
+const Regex& digitGroup();
+const Regex& uuid();
+
+}  // namespace vd::SecretPatterns
