@@ -12,9 +12,9 @@ namespace {
 
 std::optional<Bytes> blob(const ClipRecord& clip, const BlobOpener& blobs) {
   if (!clip.blobHash || !blobs) return std::nullopt;
-  const auto colon = clip.blobHash->find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  return blobs(clip.blobHash->substr(colon + 1));
+  const auto name = BlobStore::nameInReference(*clip.blobHash);
+  if (!name) return std::nullopt;
+  return blobs(std::string(*name));
 }
 
 std::optional<Bytes> tiffFromPng(const Bytes& png) {

@@ -11,6 +11,7 @@
 #include "core/model/Bytes.h"
 #include "core/model/ClipRecord.h"
 #include "core/policy/PasteboardPolicy.h"
+#include "core/store/BlobStore.h"
 
 namespace vd {
 
@@ -29,6 +30,11 @@ inline constexpr std::string_view transient = PasteboardPolicy::transient;
 // colon): its plaintext, or nothing when the file is missing, unreadable or
 // does not open under the history key.
 using BlobOpener = std::function<std::optional<Bytes>(const std::string& name)>;
+
+// The opener over the history's blob folder; the store must outlive it.
+inline BlobOpener blobOpener(const BlobStore& store) {
+  return [&store](const std::string& name) { return store.load(name); };
+}
 
 // What one write of a clip puts on the clipboard, before the markers: typed
 // data in write order and, for file clips, the URLs.

@@ -1,9 +1,11 @@
 // The paste service against in-memory clipboard, keys, trust and clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <filesystem>
 #include <map>
 
 #include "PasteFakes.h"
@@ -132,6 +134,33 @@ TEST(PasteServiceWrite, WritesTheRightBytes) {
   EXPECT_EQ(rig.board.content.at(0).at(0).second, rig.blobs["png1"]);
   const Bytes& tiff = rig.board.content.at(0).at(1).second;
   EXPECT_TRUE(QImage::fromData(tiff.data(), int(tiff.size()), "TIFF").size() == QSize(4, 3));
+}
+
+TEST(PasteServiceWrite, ReadsBlobsFromTheEncryptedFolderAndSkipsOnesThatDoNotOpen) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vd-paste-blobs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  BlobStore store(dir, Bytes(32, 0x11));
+  const Bytes rtf = bytes("{\\rtf1 sealed}");
+  const std::string name = store.save(rtf);
+  BlobStore otherKey(dir, Bytes(32, 0x22));
+  for (const auto& [opener, expected] : std::vector<std::pair<BlobOpener, std::vector<Bytes>>>{
+           {blobOpener(store), {rtf, bytes("sealed")}},
+           {blobOpener(otherKey), {bytes("sealed")}},
+       }) {
+    MemoryClipboard board;
+    FakeKeySynth keys;
+    FakeTrust trust;
+    ManualTiming timing;
+    RecordingHost host;
+    PasteService service({board, keys, trust, timing, host, opener, {}});
+    service.write(clip(ClipKind::richText, "sealed", "rtf:" + name), PasteMode::normal());
+    std::vector<Bytes> written;
+    for (const auto& [type, data] : board.content.at(0))
+      if (data != bytes("x")) written.push_back(data);
+    EXPECT_EQ(written, expected);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PasteServiceWrite, FileClipsWriteOneURLPerLineDroppingEmptyAndUnparsableLines) {

@@ -174,7 +174,9 @@ TEST(X11Paste, WithNobodyToFetchTheClipItStaysForAPasteByHand) {
 }  // namespace vd
 
 int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display; running them does.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QGuiApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
