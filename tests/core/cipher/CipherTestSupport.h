@@ -117,3 +117,43 @@ inline bool contains(const std::vector<std::uint8_t>& hay, const std::string& ne
 }
 
 }  // namespace vd::test
+
+namespace vd::test {
+
+// A small copy of the history schema: a table and an external-content
+// trigram index kept by triggers.
+inline const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS clips(id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT NULL, "
+    "search TEXT NOT NULL DEFAULT '');"
+    "CREATE VIRTUAL TABLE IF NOT EXISTS clips_fts USING fts5(search, content='clips', "
+    "content_rowid='id', tokenize='trigram');"
+    "CREATE TRIGGER IF NOT EXISTS clips_ai AFTER INSERT ON clips BEGIN "
+    "INSERT INTO clips_fts(rowid, search) VALUES (new.id, new.search); END;"
+    "CREATE TRIGGER IF NOT EXISTS clips_ad AFTER DELETE ON clips BEGIN "
+    "INSERT INTO clips_fts(clips_fts, rowid, search) VALUES('delete', old.id, old.search); END;";
+
+// Inserts `rows` clips, each `size` bytes long, in one transaction.
+inline int insertClips(Db& db, int rows, int size = 200, const std::string& tag = "clip") {
+  sqlite3_stmt* st = nullptr;
+  if (db.exec("BEGIN") != SQLITE_OK) return SQLITE_ERROR;
+  if (sqlite3_prepare_v2(db.db, "INSERT INTO clips(text, search) VALUES (?1, ?1)", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return SQLITE_ERROR;
+  int rc = SQLITE_OK;
+  for (int i = 0; i < rows && rc == SQLITE_OK; ++i) {
+    std::string text = tag + " " + std::to_string(i) + " ";
+    while (int(text.size()) < size) text += "lorem ipsum dolor " + std::to_string(i * 31 % 977) + " ";
+    text.resize(std::size_t(size));
+    sqlite3_bind_text(st, 1, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db.db);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK) {
+    db.exec("ROLLBACK");
+    return rc;
+  }
+  return db.exec("COMMIT");
+}
+
+}  // namespace vd::test
