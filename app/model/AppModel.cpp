@@ -13,6 +13,7 @@
 #include "app/model/ModelSettings.h"
 #include "app/model/ModelTimers.h"
 #include "app/panel/PanelService.h"
+#include "core/policy/SecretDetector.h"
 
 namespace vd {
 
@@ -25,10 +26,6 @@ constexpr double housekeepingSeconds = 5.0;
 constexpr double retentionSeconds = 600.0;
 constexpr double secretWipeSeconds = 60.0;
 constexpr const char* oneTimeCodeMeta = "One-time code";
-
-// Whether a secret with this label is wiped from the pasteboard later: every
-// label but the generic one, whose detections are too often harmless.
-bool wipesClipboard(const std::string& label) { return label != "Possible secret"; }
 
 bool isDefault(const ClipFilter& f) { return f == ClipFilter{}; }
 
@@ -279,7 +276,7 @@ void AppModel::captured(ClipRecord clip, std::int64_t changeCount) {
   }
 
   if (clip.secret && settings_ && settings_->wipeSecretsFromClipboard() &&
-      wipesClipboard(clip.meta))
+      SecretDetector::wipesClipboard(clip.meta))
     scheduleSecretWipe(changeCount, secretWipeSeconds);
 
   if (settings_ && settings_->notchPopup() && panel_) panel_->popup(clip);
@@ -287,7 +284,7 @@ void AppModel::captured(ClipRecord clip, std::int64_t changeCount) {
 
 void AppModel::secretNotSaved(const std::string& label, std::int64_t changeCount) {
   log("secret not saved (" + label + ")");
-  if (settings_ && settings_->wipeSecretsFromClipboard() && wipesClipboard(label))
+  if (settings_ && settings_->wipeSecretsFromClipboard() && SecretDetector::wipesClipboard(label))
     scheduleSecretWipe(changeCount, secretWipeSeconds);
   if (settings_ && settings_->notchPopup() && panel_) {
     ClipRecord card;
