@@ -1,0 +1,185 @@
+#include <algorithm>
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+
+#include "core/text/Graphemes.h"
+#include "core/text/TransformFunctions.h"
+#include "core/text/Transforms.h"
+#include "core/text/UnicodeText.h"
+
+namespace vd {
+namespace {
+
+using namespace UnicodeText;
+
+bool isLetter(char32_t cp) {
+  if (cp < 0x80) return (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z';
+  return u_isUAlphabetic(static_cast<UChar32>(cp));
+}
+
+bool isNumber(char32_t cp) {
+  if (cp < 0x80) return cp >= '0' && cp <= '9';
+  return u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isSingleCodePoint(std::string_view ch) {
+  std::size_t pos = 0;
+  decode(ch, pos);
+  return pos == ch.size();
+}
+
+// For a character of several code points, "upper case" means casing maps
+// it to itself one way and not the other.
+bool isUpperCase(std::string_view ch, char32_t first) {
+  if (first < 0x80 && ch.size() == 1) return first >= 'A' && first <= 'Z';
+  if (isSingleCodePoint(ch)) return u_isUUppercase(static_cast<UChar32>(first));
+  return upper(ch) == ch && lower(ch) != ch;
+}
+
+bool isLowerCase(std::string_view ch, char32_t first) {
+  if (first < 0x80 && ch.size() == 1) return first >= 'a' && first <= 'z';
+  if (isSingleCodePoint(ch)) return u_isULowercase(static_cast<UChar32>(first));
+  return lower(ch) == ch && upper(ch) != ch;
+}
+
+std::string joinedWords(std::string_view text) {
+  return join(Transforms::words(text), " ");
+}
+
+std::optional<std::string> separated(std::string_view text, char separator, bool toUpper) {
+  const std::string joined = joinedWords(text);
+  if (joined.empty()) return std::nullopt;
+  // Cased together with a blank between words: a blank is neither cased nor
+  // case-ignorable, so each word keeps its own final-sigma context.
+  std::string out = toUpper ? upper(joined) : lower(joined);
+  std::replace(out.begin(), out.end(), ' ', separator);
+  return out;
+}
+
+std::string withoutBlanks(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> Transforms::words(std::string_view text) {
+  std::vector<std::string> out;
+  if (!isValidUtf8(text)) return out;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) out.push_back(std::move(word));
+    word.clear();
+  };
+  Graphemes g(text);
+  bool previousLowerOrNumber = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t next = g.after(pos);
+    const std::string_view ch = text.substr(pos, next - pos);
+    const char32_t first = firstCodePoint(ch);
+    const bool number = isNumber(first);
+    const bool upperCase = isUpperCase(ch, first);
+    if (upperCase && previousLowerOrNumber) flush();
+    if (isLetter(first) || number) {
+      word.append(ch);
+    } else {
+      flush();
+    }
+    previousLowerOrNumber = number || (!upperCase && isLowerCase(ch, first));
+    pos = next;
+  }
+  flush();
+  return out;
+}
+
+namespace TransformFunctions {
+
+Result upper(std::string_view text) { return UnicodeText::upper(text); }
+Result lower(std::string_view text) { return UnicodeText::lower(text); }
+Result title(std::string_view text) { return capitalised(text); }
+
+Result sentence(std::string_view text) {
+  if (text.empty()) return std::string();
+  Graphemes g(text);
+  const std::size_t firstEnd = g.after(0);
+  return UnicodeText::upper(text.substr(0, firstEnd)) + UnicodeText::lower(text.substr(firstEnd));
+}
+
+Result camel(std::string_view text) {
+  const std::vector<std::string> w = Transforms::words(text);
+  if (w.empty()) return std::nullopt;
+  std::string out = UnicodeText::lower(w.front());
+  if (w.size() > 1) {
+    const std::vector<std::string> rest(w.begin() + 1, w.end());
+    out += withoutBlanks(capitalised(UnicodeText::lower(join(rest, " "))));
+  }
+  return out;
+}
+
+Result pascal(std::string_view text) {
+  const std::string joined = joinedWords(text);
+  if (joined.empty()) return std::nullopt;
+  return withoutBlanks(capitalised(UnicodeText::lower(joined)));
+}
+
+Result snake(std::string_view text) { return separated(text, '_', false); }
+Result kebab(std::string_view text) { return separated(text, '-', false); }
+Result constant(std::string_view text) { return separated(text, '_', true); }
+Result dot(std::string_view text) { return separated(text, '.', false); }
+
+Result slug(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string decomposed;
+  icu::StringByteSink<std::string> sink(&decomposed);
+  nfd->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                     nullptr, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  // Accents go with their nonspacing marks; case folding then handles ß and
+  // the like, and composition puts Hangul and other scripts back together.
+  std::string bare;
+  bare.reserve(decomposed.size());
+  for (std::size_t pos = 0; pos < decomposed.size();) {
+    const std::size_t start = pos;
+    const char32_t cp = decode(decomposed, pos);
+    if (cp >= 0x80 && u_charType(static_cast<UChar32>(cp)) == U_NON_SPACING_MARK) continue;
+    bare.append(decomposed, start, pos - start);
+  }
+  std::string folded;
+  icu::StringByteSink<std::string> foldSink(&folded);
+  icu::CaseMap::utf8Fold(0, icu::StringPiece(bare.data(), static_cast<int32_t>(bare.size())),
+                         foldSink, nullptr, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  const std::string lowered = nfc(UnicodeText::lower(folded));
+
+  std::string out;
+  std::string piece;
+  auto flush = [&] {
+    if (piece.empty()) return;
+    if (!out.empty()) out.push_back('-');
+    out += piece;
+    piece.clear();
+  };
+  Graphemes g(lowered);
+  for (std::size_t pos = 0; pos < lowered.size();) {
+    const std::size_t next = g.after(pos);
+    const std::string_view ch = std::string_view(lowered).substr(pos, next - pos);
+    const char32_t first = firstCodePoint(ch);
+    if (isLetter(first) || isNumber(first)) {
+      piece.append(ch);
+    } else {
+      flush();
+    }
+    pos = next;
+  }
+  flush();
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace TransformFunctions
+}  // namespace vd
