@@ -39,7 +39,19 @@ BlobStore::BlobStore(std::filesystem::path dir, Bytes key, std::shared_ptr<FileS
     : dir_(std::move(dir)), vault_(std::move(key)), fs_(std::move(fs)) {
   // An existing folder keeps its mode; only a folder made here is narrowed.
   std::error_code ec;
-  if (!std::filesystem::exists(dir_, ec)) Paths::ensurePrivateFolder(dir_);
+  if (!std::filesystem::exists(dir_, ec)) {
+    Paths::ensurePrivateFolder(dir_);
+    return;
+  }
+  // A save cut short by a crash leaves its temporary file; nothing refers
+  // to it and no reader ever takes it for a blob, so it is only clutter.
+  std::filesystem::directory_iterator it(dir_, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() > 70 && entry[0] == '.' && isBlobName(std::string_view(entry).substr(1, 64)) &&
+        entry.compare(65, 5, ".tmp-") == 0)
+      fs_->remove(it->path());
+  }
 }
 
 bool BlobStore::isBlobName(std::string_view name) {

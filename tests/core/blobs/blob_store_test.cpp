@@ -164,6 +164,16 @@ TEST(BlobStore, RealFullAndReadOnlyFileSystemsLeaveNoFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(BlobStore, OpeningClearsTemporaryFilesOfInterruptedSaves) {
+  test::TempDir tmp;
+  const std::string name = Hashing::sha256Hex(png);
+  writeAll(tmp / ("." + name + ".tmp-Ab12Cd"), bytesOf("half"));
+  writeAll(tmp / ".hidden", bytesOf("not ours"));
+  writeAll(tmp / ("." + name.substr(1) + ".tmp-Ab12Cd"), bytesOf("not ours either"));
+  BlobStore store(tmp.path(), key);
+  EXPECT_EQ(store.allHashes(), (std::set<std::string>{".hidden", "." + name.substr(1) + ".tmp-Ab12Cd"}));
+}
+
 TEST(BlobStore, NamesFromReferencesMustBeExactBlobNames) {
   test::TempDir tmp;
   const auto dir = tmp / "blobs";
