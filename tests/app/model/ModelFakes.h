@@ -300,7 +300,9 @@ class FakeCapture : public CaptureSource {
 class RecordingPanel : public PanelService {
  public:
   std::vector<ClipRecord> shown;
+  int closes = 0;
   void popup(const ClipRecord& r) override { shown.push_back(r); }
+  void close(bool) override { ++closes; }
 };
 
 class RecordingAI : public AICoordinator {
