@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <unicode/uchar.h>
 
@@ -23,28 +24,35 @@ const std::vector<Row>& table() {
       const char* label;
       const char* pattern;
       bool needsDigit;
+      std::vector<std::string> literals;
+      bool anyCase = false;
     };
     const Source sources[] = {
-        {"Private key", "-----BEGIN [A-Z ]*PRIVATE KEY-----", false},
-        {"AWS access key", "\\b(?:AKIA|ASIA)[A-Z0-9]{16}\\b", false},
-        {"GitHub token", "\\bgh[pousr]_[A-Za-z0-9]{30,}+\\b", false},
-        {"GitHub token", "\\bgithub_pat_[A-Za-z0-9_]{40,}+\\b", false},
+        {"Private key", "-----BEGIN [A-Z ]*PRIVATE KEY-----", false, {"PRIVATE KEY-----"}},
+        {"AWS access key", "\\b(?:AKIA|ASIA)[A-Z0-9]{16}\\b", false, {"AKIA", "ASIA"}},
+        {"GitHub token", "\\bgh[pousr]_[A-Za-z0-9]{30,}+\\b", false, {"gh"}},
+        {"GitHub token", "\\bgithub_pat_[A-Za-z0-9_]{40,}+\\b", false, {"github_pat_"}},
         // A hyphen may end the run, so the run gives back to find \b.
-        {"Slack token", "\\bxox[baprs]-[A-Za-z0-9-]{10,}\\b", false},
-        {"Anthropic key", "\\bsk-ant-[A-Za-z0-9_-]{20,}+", false},
-        {"API key", "\\bsk-[A-Za-z0-9_-]{20,}\\b", true},
-        {"Stripe key", "\\b[sr]k_(?:live|test)_[A-Za-z0-9]{16,}+\\b", false},
-        {"Stripe webhook secret", "\\bwhsec_[A-Za-z0-9+/=_-]{16,}+", false},
-        {"Resend key", "\\bre_[A-Za-z0-9_]{24,}+\\b", true},
-        {"Google API key", "\\bAIza[A-Za-z0-9_-]{35}\\b", false},
+        {"Slack token", "\\bxox[baprs]-[A-Za-z0-9-]{10,}\\b", false, {"xox"}},
+        {"Anthropic key", "\\bsk-ant-[A-Za-z0-9_-]{20,}+", false, {"sk-ant-"}},
+        {"API key", "\\bsk-[A-Za-z0-9_-]{20,}\\b", true, {"sk-"}},
+        {"Stripe key", "\\b[sr]k_(?:live|test)_[A-Za-z0-9]{16,}+\\b", false,
+         {"k_live_", "k_test_"}},
+        {"Stripe webhook secret", "\\bwhsec_[A-Za-z0-9+/=_-]{16,}+", false, {"whsec_"}},
+        {"Resend key", "\\bre_[A-Za-z0-9_]{24,}+\\b", true, {"re_"}},
+        {"Google API key", "\\bAIza[A-Za-z0-9_-]{35}\\b", false, {"AIza"}},
         {"JSON web token",
-         "\\beyJ[A-Za-z0-9_-]{8,}+\\.eyJ[A-Za-z0-9_-]{8,}+\\.[A-Za-z0-9_-]{8,}\\b", false},
-        {"Bearer token", "(?i)\\bbearer\\s++[A-Za-z0-9._~+/-]{24,}+=*+", false},
+         "\\beyJ[A-Za-z0-9_-]{8,}+\\.eyJ[A-Za-z0-9_-]{8,}+\\.[A-Za-z0-9_-]{8,}\\b", false,
+         {".eyJ"}},
+        // No character outside ASCII folds to one of these letters, so an
+        // ASCII comparison finds every text that "(?i)" could match.
+        {"Bearer token", "(?i)\\bbearer\\s++[A-Za-z0-9._~+/-]{24,}+=*+", false, {"bearer"},
+         true},
     };
     std::vector<Row> out;
     for (const auto& s : sources) {
       Regex r(s.pattern);
-      if (r.ok()) out.push_back(Row{s.label, std::move(r), s.needsDigit});
+      if (r.ok()) out.push_back(Row{s.label, std::move(r), s.needsDigit, s.literals, s.anyCase});
     }
     return out;
   }();
@@ -137,6 +145,23 @@ std::string replacedGDash(std::string_view t) {
     }
   }
   return out;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool containsAnyCase(std::string_view text, std::string_view lowerNeedle) {
+  const auto it = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                              [](char a, char b) { return asciiLower(a) == b; });
+  return it != text.end();
+}
+
+bool mayMatch(const P::Row& row, std::string_view text) {
+  for (const auto& literal : row.literals) {
+    if (row.anyCase ? containsAnyCase(text, literal) : text.find(literal) != text.npos) {
+      return true;
+    }
+  }
+  return row.literals.empty();
 }
 
 bool holdsAsciiDigit(const icu::UnicodeString& text, const Regex::Match& m) {
@@ -315,9 +340,11 @@ Verdict verdict(std::string_view text) {
     return Verdict::oneTimeCode();
   }
   if (length > kScanMax) return Verdict::normal();
-  const icu::UnicodeString wide = utf16(t);
+  std::optional<icu::UnicodeString> wide;
   for (const auto& row : P::table()) {
-    if (rowMatches(row, wide)) return Verdict::secret(row.label);
+    if (!mayMatch(row, t)) continue;
+    if (!wide) wide = utf16(t);
+    if (rowMatches(row, *wide)) return Verdict::secret(row.label);
   }
   if (looksLikeRandomToken(t)) return Verdict::secret(std::string(genericLabel));
   return Verdict::normal();

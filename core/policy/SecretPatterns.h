@@ -16,6 +16,11 @@ struct Row {
   // look-ahead for it rescans the rest of the run at every start, which is
   // quadratic on a long run of prefixes without a digit.
   bool needsDigit = false;
+  // Every match holds one of these texts (compared without regard to ASCII
+  // case when `anyCase`). A text without any of them skips the row, which keeps
+  // ordinary texts from paying for thirteen scans.
+  std::vector<std::string> literals;
+  bool anyCase = false;
 };
 
 // In the order they are tried; rows that do not compile are left out.
