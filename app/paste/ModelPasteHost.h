@@ -1,26 +1,21 @@
 #pragma once
 
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "app/model/AppModel.h"
 #include "app/model/PermissionCard.h"
+#include "app/panel/PanelService.h"
 #include "app/paste/PasteHost.h"
 
 namespace vd {
 
 // The paste service's host in the application: toasts and the permission
-// card go to the application model; closing the panel goes to whatever
-// closes it (nothing until a panel exists).
+// card go to the application model, closing to the notch panel.
 class ModelPasteHost final : public PasteHost {
  public:
-  ModelPasteHost(AppModel& model, std::function<void()> closePanel)
-      : model_(model), closePanel_(std::move(closePanel)) {}
+  ModelPasteHost(AppModel& model, PanelService& panel) : model_(model), panel_(panel) {}
 
-  void closePanel() override {
-    if (closePanel_) closePanel_();
-  }
+  void closePanel() override { panel_.close(false); }
   void showAccessibilityCard(const std::string& clipTitle) override {
     model_.setPermissionCard(PermissionCard::accessibility(clipTitle));
   }
@@ -28,7 +23,7 @@ class ModelPasteHost final : public PasteHost {
 
  private:
   AppModel& model_;
-  std::function<void()> closePanel_;
+  PanelService& panel_;
 };
 
 }  // namespace vd
