@@ -98,6 +98,10 @@ void Log::run() {
 void Log::appendToFile(const std::filesystem::path& file, std::string_view line) {
   int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
+  // The log names what the user did and when; it stays private even if the
+  // file was made readable by someone else.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 0077) != 0) ::fchmod(fd, st.st_mode & 0700);
   const char* p = line.data();
   std::size_t left = line.size();
   while (left > 0) {

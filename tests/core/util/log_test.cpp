@@ -68,10 +68,14 @@ TEST_F(LogTest, FirstLineCreatesThePrivateFileWithExactlyThatLine) {
 
 TEST_F(LogTest, AppendsToAnExistingFileAndRecreatesADeletedOne) {
   { std::ofstream(file) << "old\n"; }
+  ::chmod(file.c_str(), 0644);
   Log log(file, fixedTime);
   log.info("one");
   log.flush();
   EXPECT_EQ(readAll(file), "old\n2026-01-02 03:04:05.678 one\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "a readable log is narrowed";
 
   std::filesystem::remove(file);
   log.info("two");
