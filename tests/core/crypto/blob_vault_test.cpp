@@ -35,8 +35,9 @@ BlobVaultError::Kind openFailure(const BlobVault& vault, const Bytes& sealed) {
 
 }  // namespace
 
-// Test cases 13 to 15 of the GCM specification (McGrew and Viega), the
-// 256-bit-key cases with a 96-bit IV; laid out as nonce, ciphertext, tag.
+// Published AES-GCM test cases 13 to 15 (those with a 256-bit key and a
+// 96-bit IV, from the paper that defines GCM); laid out as nonce,
+// ciphertext, tag.
 TEST(BlobVault, OpensPublishedGcmVectors) {
   struct Case {
     const char *key, *iv, *plain, *cipher, *tag;
