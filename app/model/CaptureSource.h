@@ -6,15 +6,9 @@
 #include <string>
 
 #include "core/model/Bytes.h"
+#include "platform/Recognizer.h"
 
 namespace vd {
-
-// What the image's text recognition found: lines joined by "\n", and the
-// payload of a QR code when one was read.
-struct Recognition {
-  std::string text;
-  std::optional<std::string> qr;
-};
 
 // What the application model uses of the pasteboard watcher and the general
 // pasteboard it watches. The application runs it over ClipboardWatcher and

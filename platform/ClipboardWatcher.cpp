@@ -1,0 +1,282 @@
+#include "platform/ClipboardWatcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/capture/Color.h"
+#include "core/capture/TextClassifier.h"
+#include "core/crypto/Hashing.h"
+#include "core/policy/PasteboardClassifier.h"
+#include "core/policy/PasteboardPolicy.h"
+#include "core/util/Log.h"
+#include "platform/CaptureSettings.h"
+#include "platform/CaptureSink.h"
+#include "platform/ImageCodec.h"
+#include "platform/Pasteboard.h"
+#include "platform/Permissions.h"
+#include "platform/Workspace.h"
+
+namespace vd {
+namespace {
+
+constexpr std::string_view kPlainText = "public.utf8-plain-text";
+constexpr std::string_view kRTF = "public.rtf";
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The file name of a file URL, percent escapes decoded.
+std::string lastPathComponent(std::string_view url) {
+  if (auto cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
+  if (url.rfind("file://", 0) == 0) url.remove_prefix(7);
+  while (url.size() > 1 && url.back() == '/') url.remove_suffix(1);
+  if (auto slash = url.rfind('/'); slash != std::string_view::npos && url.size() > 1)
+    url.remove_prefix(slash + 1);
+  std::string out;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      const int hi = hexValue(url[i + 1]);
+      const int lo = hexValue(url[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += char(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += url[i];
+  }
+  return out;
+}
+
+std::string describe(Pasteboard::Failure f) {
+  switch (f) {
+    case Pasteboard::Failure::timedOut: return "the clipboard owner did not answer in time";
+    case Pasteboard::Failure::tooLarge: return "the clipboard content is over the size limit";
+    case Pasteboard::Failure::changed: return "the clipboard changed while it was read";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+ClipboardWatcher::ClipboardWatcher(Deps deps) : deps_(std::move(deps)) {
+  last_ = deps_.pasteboard.changeCount();
+  lastTick_ = deps_.clock.now();
+  deps_.pasteboard.setOwnWriteObserver([this](std::int64_t cc) { own_.insert(cc); });
+}
+
+ClipboardWatcher::~ClipboardWatcher() {
+  deps_.pasteboard.setOwnWriteObserver({});
+  if (timer_) deps_.clock.cancel(*timer_);
+  if (settleTimer_) deps_.clock.cancel(*settleTimer_);
+}
+
+void ClipboardWatcher::start() {
+  if (timer_) return;
+  timer_ = deps_.clock.every(kPollInterval, kPollTolerance, [this] { tick(); });
+}
+
+void ClipboardWatcher::log(std::string_view line) {
+  if (deps_.log)
+    deps_.log(line);
+  else
+    logInfo(line);
+}
+
+std::optional<Bytes> ClipboardWatcher::takePendingImage() {
+  std::optional<Bytes> out = std::move(pendingImage_);
+  pendingImage_.reset();
+  return out;
+}
+
+void ClipboardWatcher::tick() {
+  const Date now = deps_.clock.now();
+  const double gap = now - lastTick_;
+  lastTick_ = now;
+  if (gap > kStallGap) log("watcher: main thread was busy for " + std::to_string((long long)(gap * 1000)) + " ms");
+
+  const std::int64_t c = deps_.pasteboard.changeCount();
+  if (c == last_ || settling_) return;
+  last_ = c;
+  settling_ = true;
+  settleTimer_ = deps_.clock.after(kSettle, [this, c] { settled(c); });
+}
+
+void ClipboardWatcher::settled(std::int64_t c) {
+  settleTimer_.reset();
+  settling_ = false;
+  const std::int64_t now = deps_.pasteboard.changeCount();
+  if (now == c)
+    read(c);
+  else
+    last_ = now - 1;  // the next tick sees a change and settles again
+}
+
+void ClipboardWatcher::read(std::int64_t c) {
+  if (!owner_) return;
+  if (own_.erase(c)) return;
+  if (deps_.settings.isPaused()) return;
+  const bool allowed = Permissions::pasteboardAllowed(deps_.trust);
+  owner_->setCaptureBlocked(!allowed);
+  if (!allowed) return;
+
+  Pasteboard& pb = deps_.pasteboard;
+  const std::vector<std::string> types = pb.types();
+  const std::optional<RunningApp> front = deps_.workspace.frontmostApplication();
+  const std::optional<std::string> frontID = front ? front->bundleID : std::nullopt;
+  log("TRACE read cc=" + std::to_string(c) + " front=" + frontID.value_or("nil") +
+      " types=" + std::to_string(types.size()));
+  if (types.empty() && pb.lastFailure() == Pasteboard::Failure::timedOut)
+    log("watcher: " + describe(Pasteboard::Failure::timedOut) + ", not recorded");
+
+  if (std::find(types.begin(), types.end(), selfType) != types.end()) return;
+  if (PasteboardPolicy::decision(types, false) != PasteboardPolicy::Decision::record) return;
+  if (frontID && *frontID == Workspace::ownBundleID) return;
+  const std::set<std::string> ignored = deps_.settings.ignoredApps();
+  if (frontID && ignored.contains(*frontID)) return;
+
+  std::optional<std::string> app = frontID;
+  if (std::find(types.begin(), types.end(), PasteboardPolicy::source) != types.end()) {
+    if (auto marker = pb.string(PasteboardPolicy::source, 4096); marker && !marker->empty()) {
+      if (ignored.contains(*marker)) return;
+      app = *marker;
+    }
+  }
+
+  const std::optional<ClipKind> kind = PasteboardClassifier::kind(types);
+  if (!kind) return;
+  const std::optional<std::string> name = front ? front->name : std::nullopt;
+
+  std::optional<ClipRecord> record;
+  switch (*kind) {
+    case ClipKind::color: {
+      auto color = pb.color();
+      if (!color) break;
+      ClipRecord r;
+      r.kind = ClipKind::color;
+      r.created = deps_.clock.now();
+      r.sourceApp = app;
+      r.sourceName = name;
+      r.text = color->hexString();
+      r.meta = color->rgbString();
+      record = std::move(r);
+      break;
+    }
+    case ClipKind::file:
+      record = readFiles(app, name);
+      break;
+    case ClipKind::image:
+      record = readImage(app, name);
+      break;
+    default: {
+      auto s = pb.string(kPlainText, kMaxTextBytes);
+      if (!s) {
+        if (auto why = describe(pb.lastFailure()); !why.empty()) log("watcher: " + why + ", not recorded");
+        break;
+      }
+      if (s->empty()) break;
+      std::optional<Bytes> rtf;
+      if (*kind == ClipKind::richText) rtf = pb.data(kRTF);
+      record = classifyText(*s, app, name, rtf);
+      break;
+    }
+  }
+  if (!record || !owner_) return;
+
+  if (record->secret && record->meta != "One-time code" && deps_.settings.dontSaveSecrets())
+    owner_->secretNotSaved(record->meta, c);
+  else
+    owner_->captured(std::move(*record), c);
+}
+
+std::optional<ClipRecord> ClipboardWatcher::readFiles(const std::optional<std::string>& app,
+                                                      const std::optional<std::string>& name) {
+  const std::vector<std::string> urls = deps_.pasteboard.fileURLs();
+  if (urls.empty()) return std::nullopt;
+  ClipRecord r;
+  r.kind = ClipKind::file;
+  r.created = deps_.clock.now();
+  r.sourceApp = app;
+  r.sourceName = name;
+  std::vector<std::string> names;
+  for (const std::string& u : urls) {
+    if (!r.text.empty()) r.text += '\n';
+    r.text += u;
+    names.push_back(lastPathComponent(u));
+  }
+  r.meta = urls.size() == 1 ? names.front() : std::to_string(urls.size()) + " files";
+  for (const std::string& n : names) {
+    if (!r.ocr.empty()) r.ocr += ' ';
+    r.ocr += n;
+  }
+  return r;
+}
+
+ClipRecord ClipboardWatcher::classifyText(std::string_view text, const std::optional<std::string>& app,
+                                          const std::optional<std::string>& name,
+                                          const std::optional<Bytes>& rtf) {
+  TextClassifier::Options options;
+  options.now = deps_.clock.now();
+  options.codeSeconds = deps_.settings.codeSeconds();
+  options.secretHours = deps_.settings.secretHours();
+  options.cleanLinks = deps_.settings.cleanLinks();
+  std::optional<std::string> hash;
+  if (rtf) hash = Hashing::sha256Hex(*rtf);
+  ClipRecord r = TextClassifier::classify(text, app, name, hash, options, deps_.rules);
+  if (r.kind == ClipKind::richText && rtf) pendingRTF_ = *rtf;
+  return r;
+}
+
+std::optional<ClipRecord> ClipboardWatcher::readImage(const std::optional<std::string>& app,
+                                                      const std::optional<std::string>& name) {
+  Pasteboard& pb = deps_.pasteboard;
+  // PNG first, then TIFF as the Mac does; X11 owners also offer JPEG or GIF
+  // alone, which nothing converts for us.
+  std::optional<Bytes> data;
+  for (std::string_view type : {"public.png", "public.tiff", "public.jpeg", "com.compuserve.gif"}) {
+    data = pb.data(type);
+    if (data) break;
+    if (pb.lastFailure() != Pasteboard::Failure::absent) {
+      if (auto why = describe(pb.lastFailure()); !why.empty()) log("watcher: " + why + ", not recorded");
+      return std::nullopt;
+    }
+  }
+  if (!data) return std::nullopt;
+
+  ImageCodec& codec = deps_.codec;
+  if (auto wh = codec.size(*data); wh && (long long)wh->first * wh->second > ImageCodec::kMaxPixels) {
+    log("watcher: image of " + std::to_string(wh->first) + " × " + std::to_string(wh->second) +
+        " pixels is over the size limit, not recorded");
+    return std::nullopt;
+  }
+  std::unique_ptr<Image> image = codec.decode(*data);
+  if (!image || image->width() < 1 || image->height() < 1) return std::nullopt;
+  std::optional<Bytes> png = codec.encodePNG(*image);
+  if (!png) return std::nullopt;
+
+  ClipRecord r;
+  r.kind = ClipKind::image;
+  r.created = deps_.clock.now();
+  r.thumbnail = thumbnail(codec, *image, kThumbnailWidth);
+  r.meta = std::to_string(image->width()) + " × " + std::to_string(image->height());
+  r.sourceApp = app;
+  r.sourceName = name;
+  r.blobHash = "img:" + Hashing::sha256Hex(*png);
+  pendingImage_ = std::move(*png);
+  return r;
+}
+
+std::optional<Bytes> ClipboardWatcher::thumbnail(ImageCodec& codec, const Image& image, int maxWidth) {
+  const double w = image.width(), h = image.height();
+  if (w <= 0 || h <= 0) return std::nullopt;
+  const double scale = std::min(double(maxWidth) / w, 1.0);
+  const int tw = std::max(1, int(std::lround(w * scale)));
+  const int th = std::max(1, int(std::lround(h * scale)));
+  return codec.encodeJPEG(image, tw, th, 0.7);
+}
+
+}  // namespace vd

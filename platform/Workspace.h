@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vd {
+
+// A running application as the workspace sees it.
+struct RunningApp {
+  // The application's identifier: on Linux its desktop-entry id, else the
+  // class of its window. Absent when the window names none.
+  std::optional<std::string> bundleID;
+  // The name to show, from the desktop entry, else the window class.
+  std::optional<std::string> name;
+  std::int64_t pid = 0;  // 0 when unknown
+
+  bool operator==(const RunningApp&) const = default;
+};
+
+// The desktop around the application: which application is in front, our
+// own identity, and word when the front application or the workspace
+// (virtual desktop) changes.
+class Workspace {
+ public:
+  using ActivationHandler = std::function<void(const std::optional<RunningApp>&)>;
+
+  static constexpr std::string_view ownBundleID = "com.vandrel.app";
+
+  virtual ~Workspace() = default;
+
+  // The application whose window is active; nothing when no window is.
+  // Our own windows give our own identifier.
+  virtual std::optional<RunningApp> frontmostApplication() = 0;
+
+  // Called on the main thread after the active application changed, and
+  // after the current virtual desktop changed. One handler each; setting
+  // another replaces it, an empty one removes it.
+  virtual void setActivationHandler(ActivationHandler handler) = 0;
+  virtual void setSpaceChangeHandler(std::function<void()> handler) = 0;
+
+  // Opens a URL with the desktop's handler, never through a shell; false
+  // when the text is no URL or nothing opened it.
+  virtual bool openURL(std::string_view url) = 0;
+};
+
+}  // namespace vd

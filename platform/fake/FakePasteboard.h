@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Pasteboard.h"
+
+namespace vd {
+
+// An in-memory pasteboard for tests. Tests play the other applications with
+// copy(), which changes the count like a foreign owner would, and can make
+// reads fail the way a real owner makes them fail.
+class FakePasteboard final : public Pasteboard {
+ public:
+  // A foreign copy: replaces the content, counts one change.
+  void copy(Item item, std::vector<std::string> urls = {});
+  void copyText(const std::string& text);
+  // Another owner took the selection without our knowing its content yet.
+  void bump() { ++count_; }
+
+  // Every read fails this way until cleared (none).
+  Failure failReads = Failure::none;
+  int reads = 0;  // data and string calls, for tests that count them
+
+  std::int64_t changeCount() override { return count_; }
+  std::vector<std::string> types() override;
+  std::optional<Bytes> data(std::string_view type, std::size_t limit = kDefaultReadLimit) override;
+  std::optional<std::string> string(std::string_view type, std::size_t limit = kDefaultReadLimit) override;
+  std::vector<std::string> fileURLs() override;
+  std::optional<Color> color() override;
+  std::vector<Item> items() override;
+  Failure lastFailure() const override { return failure_; }
+  std::int64_t clear() override;
+  std::int64_t write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs = {}) override;
+
+  // The colour type's data: four native-endian 16-bit components RGBA.
+  static Bytes colorData(const Color& c);
+
+ private:
+  std::int64_t count_ = 0;
+  Item item_;
+  std::vector<std::string> urls_;
+  Failure failure_ = Failure::none;
+};
+
+}  // namespace vd

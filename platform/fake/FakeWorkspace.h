@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Workspace.h"
+
+namespace vd {
+
+// A workspace for tests: the front application is set by hand, and
+// activate() tells the handler like the desktop would.
+class FakeWorkspace final : public Workspace {
+ public:
+  std::optional<RunningApp> front;
+  std::vector<std::string> opened;
+
+  void activate(std::optional<RunningApp> app) {
+    front = std::move(app);
+    if (activation_) activation_(front);
+  }
+  void changeSpace() {
+    if (space_) space_();
+  }
+
+  std::optional<RunningApp> frontmostApplication() override { return front; }
+  void setActivationHandler(ActivationHandler handler) override { activation_ = std::move(handler); }
+  void setSpaceChangeHandler(std::function<void()> handler) override { space_ = std::move(handler); }
+  bool openURL(std::string_view url) override {
+    if (url.find(':') == std::string_view::npos) return false;
+    opened.emplace_back(url);
+    return true;
+  }
+
+ private:
+  ActivationHandler activation_;
+  std::function<void()> space_;
+};
+
+}  // namespace vd
