@@ -45,9 +45,48 @@ bool isLowerCase(std::string_view ch, char32_t first) {
   return lower(ch) == ch && upper(ch) != ch;
 }
 
-std::string joinedWords(std::string_view text) {
-  return join(Transforms::words(text), " ");
+// The words as pieces of the text: a word is a run of letters and numbers,
+// so it never needs copying character by character.
+std::vector<std::string_view> wordSpans(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = std::string_view::npos;
+  auto flush = [&](std::size_t end) {
+    if (start != std::string_view::npos && end > start) out.push_back(text.substr(start, end - start));
+    start = std::string_view::npos;
+  };
+  Graphemes g(text);
+  bool previousLowerOrNumber = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t next = g.after(pos);
+    bool letter, number, upperCase, lowerCase;
+    if (next == pos + 1 && static_cast<unsigned char>(text[pos]) < 0x80) {
+      const char c = text[pos];
+      number = c >= '0' && c <= '9';
+      upperCase = c >= 'A' && c <= 'Z';
+      lowerCase = c >= 'a' && c <= 'z';
+      letter = upperCase || lowerCase;
+    } else {
+      const std::string_view ch = text.substr(pos, next - pos);
+      const char32_t first = firstCodePoint(ch);
+      letter = isLetter(first);
+      number = isNumber(first);
+      upperCase = isUpperCase(ch, first);
+      lowerCase = !upperCase && isLowerCase(ch, first);
+    }
+    if (upperCase && previousLowerOrNumber) flush(pos);
+    if (letter || number) {
+      if (start == std::string_view::npos) start = pos;
+    } else {
+      flush(pos);
+    }
+    previousLowerOrNumber = number || lowerCase;
+    pos = next;
+  }
+  flush(text.size());
+  return out;
 }
+
+std::string joinedWords(std::string_view text) { return join(wordSpans(text), " "); }
 
 std::optional<std::string> separated(std::string_view text, char separator, bool toUpper) {
   const std::string joined = joinedWords(text);
@@ -69,29 +108,7 @@ std::string withoutBlanks(std::string s) {
 std::vector<std::string> Transforms::words(std::string_view text) {
   std::vector<std::string> out;
   if (!isValidUtf8(text)) return out;
-  std::string word;
-  auto flush = [&] {
-    if (!word.empty()) out.push_back(std::move(word));
-    word.clear();
-  };
-  Graphemes g(text);
-  bool previousLowerOrNumber = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t next = g.after(pos);
-    const std::string_view ch = text.substr(pos, next - pos);
-    const char32_t first = firstCodePoint(ch);
-    const bool number = isNumber(first);
-    const bool upperCase = isUpperCase(ch, first);
-    if (upperCase && previousLowerOrNumber) flush();
-    if (isLetter(first) || number) {
-      word.append(ch);
-    } else {
-      flush();
-    }
-    previousLowerOrNumber = number || (!upperCase && isLowerCase(ch, first));
-    pos = next;
-  }
-  flush();
+  for (std::string_view w : wordSpans(text)) out.emplace_back(w);
   return out;
 }
 
@@ -109,11 +126,11 @@ Result sentence(std::string_view text) {
 }
 
 Result camel(std::string_view text) {
-  const std::vector<std::string> w = Transforms::words(text);
+  const std::vector<std::string_view> w = wordSpans(text);
   if (w.empty()) return std::nullopt;
   std::string out = UnicodeText::lower(w.front());
   if (w.size() > 1) {
-    const std::vector<std::string> rest(w.begin() + 1, w.end());
+    const std::vector<std::string_view> rest(w.begin() + 1, w.end());
     out += withoutBlanks(capitalised(UnicodeText::lower(join(rest, " "))));
   }
   return out;

@@ -6,7 +6,6 @@
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
-#include <unicode/rbbi.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -19,21 +18,34 @@ void check(UErrorCode status) {
   if (U_FAILURE(status)) throw std::bad_alloc();
 }
 
-// Word starts for capitalisation: a word is a run of anything but white
-// space and line breaks, as a user reads "each word" in a sentence.
-const icu::BreakIterator& whiteSpaceWordsPrototype() {
-  static const std::unique_ptr<icu::RuleBasedBreakIterator> prototype = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parse;
-    const icu::UnicodeString rules(
-        u"$W = [\\p{Zs}\\u0009-\\u000D\\u0085\\u2028\\u2029];"
-        u"$W+;"
-        u"[^$W]+;");
-    auto it = std::make_unique<icu::RuleBasedBreakIterator>(rules, parse, status);
-    return U_SUCCESS(status) ? std::move(it) : nullptr;
-  }();
-  if (!prototype) throw std::bad_alloc();
-  return *prototype;
+bool isAsciiBlank(unsigned char c) { return c == ' ' || c == '\t' || (c >= 0x0A && c <= 0x0D); }
+
+// ICU title-cases the first letter, number or symbol of a word (leading
+// punctuation such as an opening bracket is passed over); ASCII words, by
+// far the most common, get the same result without a call per word.
+void appendTitleAscii(std::string& out, std::string_view word) {
+  auto startsHere = [](char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
+           std::string_view("$+<=>^`|~").find(c) != std::string_view::npos;
+  };
+  bool raised = false;
+  for (char c : word) {
+    if (!raised && startsHere(c)) {
+      raised = true;
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    } else {
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+    }
+  }
+}
+
+void appendTitleIcu(std::string& out, std::string_view word) {
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToTitle("", U_TITLECASE_WHOLE_STRING, nullptr,
+                            icu::StringPiece(word.data(), static_cast<int32_t>(word.size())), sink,
+                            nullptr, status);
+  check(status);
 }
 
 }  // namespace
@@ -212,16 +224,39 @@ std::string lower(std::string_view text) {
 }
 
 std::string capitalised(std::string_view text) {
-  std::unique_ptr<icu::BreakIterator> words(whiteSpaceWordsPrototype().clone());
-  if (!words) throw std::bad_alloc();
   std::string out;
   out.reserve(text.size());
-  icu::StringByteSink<std::string> sink(&out);
-  UErrorCode status = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToTitle("", 0, words.get(),
-                            icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
-                            nullptr, status);
-  check(status);
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  while (pos < n) {
+    std::size_t start = pos;
+    while (pos < n) {
+      std::size_t p = pos;
+      if (!isWhiteOrLineBreak(decode(text, p))) break;
+      pos = p;
+    }
+    out.append(text, start, pos - start);
+    start = pos;
+    bool ascii = true;
+    while (pos < n) {
+      const auto c = static_cast<unsigned char>(text[pos]);
+      if (c < 0x80) {
+        if (isAsciiBlank(c)) break;
+        ++pos;
+        continue;
+      }
+      std::size_t p = pos;
+      if (isWhiteOrLineBreak(decode(text, p))) break;
+      ascii = false;
+      pos = p;
+    }
+    const std::string_view word = text.substr(start, pos - start);
+    if (ascii) {
+      appendTitleAscii(out, word);
+    } else {
+      appendTitleIcu(out, word);
+    }
+  }
   return out;
 }
 

@@ -62,3 +62,18 @@ TEST(TransformsCase, Words) {
   EXPECT_EQ(Transforms::words("a\r\nb"), (W{"a", "b"}));
   EXPECT_EQ(Transforms::words("\xff"), W{});
 }
+
+// The ASCII shortcut of title casing must agree with the Unicode library's
+// own word capitalisation.
+TEST(TransformsCase, TitleAgreesWithIcuOnAscii) {
+  const std::string samples[] = {"(hello", "\"quoted\"", "$dollar", "+plus", "~tilde", "<tag>", "=eq",
+                                 "^up", "`tick", "|pipe", "--dash", "...dots", "'apos", "_under",
+                                 "2nd", "x2Y", "hELLO", "@at", "#hash", "%pct", "&amp", "*star", "!bang"};
+  for (const std::string& w : samples) {
+    // A non-ASCII blank forces the library path for the second copy.
+    const auto viaIcu = Transforms::find("title")->apply(w + "\u00e9");
+    const auto viaAscii = Transforms::find("title")->apply(w);
+    ASSERT_TRUE(viaIcu && viaAscii);
+    EXPECT_EQ(*viaAscii + "\u00e9", *viaIcu) << w;
+  }
+}
