@@ -10,7 +10,7 @@ namespace vd {
 
 // The text rules that decide a captured text's kind, gathered in one place
 // so the classification can be tested against the real rules or scripted
-// ones.
+// ones. standard() is the application's.
 struct TextRules {
   // What the secret detector says of a text.
   struct Verdict {
@@ -33,6 +33,10 @@ struct TextRules {
   std::function<std::optional<Cleaned>(std::string_view)> cleanLink;
   // The host of a URL text; nothing when it does not parse or has none.
   std::function<std::optional<std::string>(std::string_view)> urlHost;
+
+  // The application's own rule sets: SecretDetector, TextSniffer,
+  // LinkCleaner.
+  static const TextRules& standard();
 };
 
 }  // namespace vd
