@@ -1,5 +1,6 @@
 #include "core/text/SnippetTemplate.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -106,6 +107,18 @@ std::optional<Date> offset(std::string_view text, Date from, const icu::Calendar
   c->add(field, static_cast<int32_t>(*n), status);
   const UDate ms = c->getTime(status);
   if (U_FAILURE(status)) return std::nullopt;
+  // Past the end of its range the calendar pins or wraps instead of
+  // failing, so a result that lies nowhere near the asked distance is no date.
+  // A calendar day may be a day longer or shorter across a zone change; a
+  // month of any calendar system lasts between 5 and 31 days and averages
+  // more than 27 over a year.
+  const double days = (ms - from * 1000.0) / 86400000.0;
+  const double k = static_cast<double>(*n);
+  const bool plausible = field == UCAL_DATE ? std::fabs(days - k) <= 2.0
+                                            : std::fabs(days) >= std::fabs(k) * 27.0 - 31.0 &&
+                                                  std::fabs(days) <= std::fabs(k) * 31.0 + 31.0 &&
+                                                  (k == 0 || (days > 0) == (k > 0));
+  if (!plausible) return std::nullopt;
   return ms / 1000.0;
 }
 

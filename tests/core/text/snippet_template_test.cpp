@@ -102,6 +102,9 @@ TEST(SnippetTemplate, Offsets) {
   EXPECT_EQ(SnippetTemplate::offset("-1d", jan31, *utc), Date(jan31 - 86400));
   EXPECT_EQ(SnippetTemplate::offset("+2w", jan31, *utc), Date(jan31 + 14 * 86400));
   EXPECT_EQ(SnippetTemplate::offset("--1d", jan31, *utc), Date(jan31 + 86400));
+  EXPECT_EQ(SnippetTemplate::offset("-0m", jan31, *utc), Date(jan31));
+  EXPECT_EQ(SnippetTemplate::offset("+1200000m", jan31, *utc), Date(jan31 + 36524250.0 * 86400));  // 250 Gregorian cycles
+  EXPECT_EQ(SnippetTemplate::offset("-1000000d", jan31, *utc), Date(jan31 - 86400.0 * 1000000));
   // Across a daylight-saving change a day is a calendar day, not 24 hours.
   const auto berlin = calendarIn("Europe/Berlin");
   const Date beforeChange = 1711738800;  // 2024-03-29T19:00:00Z, 20:00 in Berlin
@@ -109,7 +112,9 @@ TEST(SnippetTemplate, Offsets) {
 
   for (const char* bad : {"", "+", "+d", "3d", "+3", "+3D", "+x3d", "+ 3d", "+3.5d", "+٣d", "+3dd",
                           "+9223372036854775808d", "-9223372036854775808d", "+1317624576693539402w",
-                          "+2147483648d", "+99999999999m"}) {
+                          "+2147483648d", "+99999999999m",
+                          // Beyond the calendar's range: it would pin or wrap.
+                          "+2147483647d", "-2147483648d", "+2147483647m", "-2147483647m", "+306783378w"}) {
     EXPECT_EQ(SnippetTemplate::offset(bad, jan31, *utc), std::nullopt) << bad;
   }
 }
