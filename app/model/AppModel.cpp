@@ -11,9 +11,9 @@
 #include "app/model/BlobFiles.h"
 #include "app/model/CaptureSource.h"
 #include "app/model/ModelSettings.h"
-#include "app/model/ModelTimers.h"
 #include "app/panel/PanelService.h"
 #include "core/policy/SecretDetector.h"
+#include "platform/Clock.h"
 
 namespace vd {
 
@@ -72,7 +72,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       blobs_(std::move(parts.blobs)),
       settings_(parts.settings),
       capture_(parts.capture),
-      timers_(parts.timers),
+      clock_(parts.clock),
       panel_(parts.panel),
       ai_(parts.ai),
       log_(std::move(parts.log)),
@@ -105,12 +105,12 @@ void AppModel::start() {
   started_ = true;
   if (capture_) capture_->start();
   reload();
-  if (timers_) {
+  if (clock_) {
     QPointer<AppModel> self(this);
-    timers_->every(housekeepingSeconds, [self] {
+    clock_->every(housekeepingSeconds, 0, [self] {
       if (self) self->housekeeping();
     });
-    timers_->every(retentionSeconds, [self] {
+    clock_->every(retentionSeconds, 0, [self] {
       if (self) self->applyRetention();
     });
   }
@@ -118,7 +118,7 @@ void AppModel::start() {
 }
 
 void AppModel::housekeeping() {
-  const Date now = timers_ ? timers_->now() : 0;
+  const Date now = clock_ ? clock_->now() : 0;
 
   const auto before = codes_.size();
   std::erase_if(codes_, [now](const ClipRecord& c) { return c.expires && *c.expires < now; });
@@ -165,7 +165,7 @@ void AppModel::housekeeping() {
 
 void AppModel::applyRetention() {
   if (store_ && settings_) {
-    const Date now = timers_ ? timers_->now() : 0;
+    const Date now = clock_ ? clock_->now() : 0;
     for (const auto& [key, days] : settings_->retentionDays()) {
       if (days < 1) continue;
       auto group = retentionGroups().find(key);
@@ -290,7 +290,7 @@ void AppModel::secretNotSaved(const std::string& label, std::int64_t changeCount
     ClipRecord card;
     card.id = 0;
     card.kind = ClipKind::text;
-    card.created = timers_ ? timers_->now() : 0;
+    card.created = clock_ ? clock_->now() : 0;
     card.secret = true;
     card.meta = "Not saved";
     panel_->popup(card);
@@ -298,12 +298,12 @@ void AppModel::secretNotSaved(const std::string& label, std::int64_t changeCount
 }
 
 void AppModel::scheduleSecretWipe(std::int64_t changeCount, double seconds) {
-  if (!timers_ || !capture_) return;
+  if (!clock_ || !capture_) return;
   // The wipe keeps the pasteboard as it finds it unless it still holds the
   // very copy it was scheduled for.
   CaptureSource* capture = capture_;
   QPointer<AppModel> self(this);
-  timers_->after(seconds, [self, capture, changeCount] {
+  clock_->after(seconds, [self, capture, changeCount] {
     if (!self) return;
     if (capture->changeCount() == changeCount) capture->clearPasteboard();
   });
@@ -426,9 +426,9 @@ void AppModel::flash(const std::string& text, std::optional<int> undoID) {
   const std::string id = t.id;
   const double lifetime = t.lifetime();
   setToast(std::move(t));
-  if (!timers_) return;
+  if (!clock_) return;
   QPointer<AppModel> self(this);
-  timers_->after(lifetime, [self, id] {
+  clock_->after(lifetime, [self, id] {
     if (self && self->toast_ && self->toast_->id == id) self->setToast(std::nullopt);
   });
 }
@@ -577,7 +577,7 @@ VD_SETTER(setMulti, multi_, multiChanged, std::set<std::int64_t>)
 VD_SETTER(setPermissionCard, permissionCard_, permissionCardChanged, std::optional<PermissionCard>)
 VD_SETTER(setCaptureBlocked, captureBlocked_, captureBlockedChanged, bool)
 VD_SETTER(setQueueReversed, queueReversed_, queueReversedChanged, bool)
-VD_SETTER(setPasteTarget, pasteTarget_, pasteTargetChanged, std::optional<PasteTarget>)
+VD_SETTER(setRunningApp, pasteTarget_, pasteTargetChanged, std::optional<RunningApp>)
 VD_SETTER(setShowPasteAs, showPasteAs_, showPasteAsChanged, bool)
 VD_SETTER(setDiffPair, diffPair_, diffPairChanged, std::optional<std::pair<ClipRecord, ClipRecord>>)
 VD_SETTER(setSelectedSnippetID, selectedSnippetID_, selectedSnippetIDChanged, std::optional<std::int64_t>)
@@ -756,8 +756,8 @@ QVariant AppModel::toastVariant() const {
 
 QVariant AppModel::pasteTargetVariant() const {
   if (!pasteTarget_) return {};
-  return QVariantMap{{"bundleID", QString::fromStdString(pasteTarget_->bundleID)},
-                     {"name", QString::fromStdString(pasteTarget_->name)},
+  return QVariantMap{{"bundleID", optionalText(pasteTarget_->bundleID)},
+                     {"name", optionalText(pasteTarget_->name)},
                      {"pid", qint64(pasteTarget_->pid)}};
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/model/BlobFiles.h"
 #include "app/model/HistoryStore.h"
 #include "app/model/PanelMenu.h"
 #include "app/model/PermissionCard.h"
@@ -22,25 +23,17 @@
 #include "app/model/Toast.h"
 #include "core/model/ClipFilter.h"
 #include "core/model/ClipRecord.h"
+#include "platform/CaptureSink.h"
+#include "platform/Workspace.h"
 
 namespace vd {
 
 class AICoordinator;
-class BlobFiles;
 struct Recognition;
 class CaptureSource;
+class Clock;
 class ModelSettings;
-class ModelTimers;
 class PanelService;
-
-// The application that was in front when the panel opened: where a paste goes.
-struct PasteTarget {
-  std::string bundleID;
-  std::string name;
-  std::int64_t pid = 0;
-
-  bool operator==(const PasteTarget&) const = default;
-};
 
 // The application's central model: it owns the history store, the blob
 // files and the capture road's end, and publishes what every view shows.
@@ -51,7 +44,7 @@ struct PasteTarget {
 // one `shared` instance at start-up. When no store could be opened every
 // store operation does nothing and says so; one-time codes still work,
 // since they never touch the store.
-class AppModel : public QObject {
+class AppModel : public QObject, public CaptureSink {
   Q_OBJECT
   Q_PROPERTY(QVariantList clips READ clipsVariant NOTIFY clipsChanged)
   Q_PROPERTY(QString query READ queryVariant WRITE setQueryVariant NOTIFY queryChanged)
@@ -87,7 +80,7 @@ class AppModel : public QObject {
     std::optional<std::string> storeError;
     ModelSettings* settings = nullptr;
     CaptureSource* capture = nullptr;
-    ModelTimers* timers = nullptr;
+    Clock* clock = nullptr;
     PanelService* panel = nullptr;
     AICoordinator* ai = nullptr;
     std::function<void(const std::string&)> log;
@@ -111,8 +104,8 @@ class AppModel : public QObject {
 
   // The capture end-point: the watcher hands over each clip to keep, and
   // each secret that must not be stored.
-  void captured(ClipRecord clip, std::int64_t changeCount);
-  void secretNotSaved(const std::string& label, std::int64_t changeCount);
+  void captured(ClipRecord clip, std::int64_t changeCount) override;
+  void secretNotSaved(const std::string& label, std::int64_t changeCount) override;
 
   // The list.
   Q_INVOKABLE void reload();
@@ -147,11 +140,11 @@ class AppModel : public QObject {
   void setPermissionCard(std::optional<PermissionCard> c);
   const std::optional<Toast>& toast() const { return toast_; }
   bool captureBlocked() const { return captureBlocked_; }
-  void setCaptureBlocked(bool v);
+  void setCaptureBlocked(bool v) override;
   bool queueReversed() const { return queueReversed_; }
   void setQueueReversed(bool v);
-  const std::optional<PasteTarget>& pasteTarget() const { return pasteTarget_; }
-  void setPasteTarget(std::optional<PasteTarget> t);
+  const std::optional<RunningApp>& pasteTarget() const { return pasteTarget_; }
+  void setRunningApp(std::optional<RunningApp> t);
   bool showPasteAs() const { return showPasteAs_; }
   void setShowPasteAs(bool v);
   const std::optional<std::pair<ClipRecord, ClipRecord>>& diffPair() const { return diffPair_; }
@@ -252,7 +245,7 @@ class AppModel : public QObject {
   std::unique_ptr<BlobFiles> blobs_;
   ModelSettings* settings_;
   CaptureSource* capture_;
-  ModelTimers* timers_;
+  Clock* clock_;
   PanelService* panel_;
   AICoordinator* ai_;
   std::function<void(const std::string&)> log_;
@@ -276,7 +269,7 @@ class AppModel : public QObject {
   std::optional<Toast> toast_;
   bool captureBlocked_ = false;
   bool queueReversed_ = false;
-  std::optional<PasteTarget> pasteTarget_;
+  std::optional<RunningApp> pasteTarget_;
   bool showPasteAs_ = false;
   std::optional<std::pair<ClipRecord, ClipRecord>> diffPair_;
   std::optional<std::string> storeError_;

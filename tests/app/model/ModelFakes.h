@@ -18,60 +18,12 @@
 #include "app/model/CaptureSource.h"
 #include "app/model/HistoryStore.h"
 #include "app/model/ModelSettings.h"
-#include "app/model/ModelTimers.h"
 #include "app/panel/PanelService.h"
 #include "core/crypto/Hashing.h"
 #include "core/store/ClipStoreError.h"
+#include "platform/fake/ManualClock.h"
 
 namespace vd::test {
-
-class ManualTimers : public ModelTimers {
- public:
-  Date now() override { return now_; }
-  void after(double seconds, std::function<void()> task) override {
-    tasks_.push_back({now_ + seconds, 0, seq_++, std::move(task)});
-  }
-  void every(double seconds, std::function<void()> task) override {
-    tasks_.push_back({now_ + seconds, seconds, seq_++, std::move(task)});
-  }
-  // Moves the clock forward, running every task that falls due on the way
-  // in time order.
-  void advance(double seconds) {
-    const Date end = now_ + seconds;
-    for (;;) {
-      auto next = std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-      });
-      if (next == tasks_.end() || next->due > end) break;
-      now_ = next->due;
-      auto task = next->task;
-      if (next->period > 0) {
-        next->due += next->period;
-      } else {
-        tasks_.erase(next);
-      }
-      task();
-    }
-    now_ = end;
-  }
-  std::vector<double> periods() const {
-    std::vector<double> p;
-    for (const auto& t : tasks_)
-      if (t.period > 0) p.push_back(t.period);
-    return p;
-  }
-  Date now_ = 1'800'000'000;
-
- private:
-  struct Task {
-    Date due;
-    double period;
-    long seq;
-    std::function<void()> task;
-  };
-  std::vector<Task> tasks_;
-  long seq_ = 0;
-};
 
 class FakeHistory : public HistoryStore {
  public:
@@ -317,7 +269,7 @@ class RecordingAI : public AICoordinator {
 
 // One model with every collaborator in reach of the test.
 struct ModelRig {
-  ManualTimers timers;
+  ManualClock clock;
   FakeSettings settings;
   FakeCapture capture;
   RecordingPanel panel;
@@ -343,7 +295,7 @@ struct ModelRig {
     }
     parts.settings = &settings;
     parts.capture = &capture;
-    parts.timers = &timers;
+    parts.clock = &clock;
     parts.panel = &panel;
     parts.ai = &ai;
     parts.log = [this](const std::string& l) { logLines.push_back(l); };
@@ -356,14 +308,14 @@ struct ModelRig {
     ClipRecord r;
     r.kind = ClipKind::text;
     r.text = t;
-    r.created = timers.now() - age;
+    r.created = clock.now() - age;
     return r;
   }
   ClipRecord code(const std::string& digits) {
     ClipRecord r = text(digits);
     r.secret = true;
     r.meta = "One-time code";
-    r.expires = timers.now() + settings.codes;
+    r.expires = clock.now() + settings.codes;
     return r;
   }
   // Stores a clip directly, as if it had been captured earlier.

@@ -57,12 +57,10 @@ TEST(ModelStart, ListsStayEmptyUntilStartThenTimersRun) {
   EXPECT_TRUE(rig.capture.started);
   EXPECT_EQ(rig.model->totalCount(), 1);
   EXPECT_EQ(rig.model->clips().size(), 1u);
-  auto periods = rig.timers.periods();
-  std::sort(periods.begin(), periods.end());
-  EXPECT_EQ(periods, (std::vector<double>{5.0, 600.0}));
+  EXPECT_EQ(rig.clock.pending(), 2u);  // housekeeping and retention
 
   rig.model->start();  // a second start adds nothing
-  EXPECT_EQ(rig.timers.periods().size(), 2u);
+  EXPECT_EQ(rig.clock.pending(), 2u);
 }
 
 TEST(ModelList, RecentListsTheNewest200) {
@@ -171,25 +169,25 @@ TEST(ModelList, SelectionMovesWithinTheList) {
 TEST(ModelToast, LifetimesAndNewerToastsSurviveOlderTimers) {
   ModelRig rig;
   rig.model->flash("Copied");
-  rig.timers.advance(2.1);
+  rig.clock.advance(2.1);
   ASSERT_TRUE(rig.model->toast());
-  rig.timers.advance(0.2);
+  rig.clock.advance(0.2);
   EXPECT_FALSE(rig.model->toast());
 
   rig.model->flash("Deleted", 4);
-  rig.timers.advance(4.9);
+  rig.clock.advance(4.9);
   ASSERT_TRUE(rig.model->toast());
   EXPECT_EQ(rig.model->toast()->undoID, 4);
-  rig.timers.advance(0.2);
+  rig.clock.advance(0.2);
   EXPECT_FALSE(rig.model->toast());
 
   rig.model->flash("first");
-  rig.timers.advance(1.0);
+  rig.clock.advance(1.0);
   rig.model->flash("second");
-  rig.timers.advance(1.5);  // the first one's timer has fired by now
+  rig.clock.advance(1.5);  // the first one's timer has fired by now
   ASSERT_TRUE(rig.model->toast());
   EXPECT_EQ(rig.model->toast()->text, "second");
-  rig.timers.advance(0.8);
+  rig.clock.advance(0.8);
   EXPECT_FALSE(rig.model->toast());
 }
 
@@ -215,7 +213,7 @@ TEST(ModelDelete, UndoBringsBackEverythingTheClipHad) {
   ASSERT_TRUE(rig.model->toast()->undoID);
   EXPECT_FALSE(rig.history->rows.count(id));
 
-  rig.timers.advance(3);
+  rig.clock.advance(3);
   rig.model->undoDelete(*rig.model->toast()->undoID);
   EXPECT_FALSE(rig.model->toast());
   ASSERT_EQ(rig.history->rows.size(), 3u);
@@ -307,15 +305,15 @@ TEST(ModelCapture, CodesStayInMemoryAndLeaveThePasteboardAfterCodeSeconds) {
   EXPECT_TRUE(rig.ai.saved.empty());
   for (const auto& line : rig.logLines) EXPECT_EQ(line.find("482913"), std::string::npos);
 
-  rig.timers.advance(29.9);
+  rig.clock.advance(29.9);
   EXPECT_EQ(rig.capture.clears, 0);
-  rig.timers.advance(0.2);
+  rig.clock.advance(0.2);
   EXPECT_EQ(rig.capture.clears, 1);
 
   // Something else copied meanwhile: the pasteboard is left alone.
   rig.model->captured(rig.code("111222"), 13);
   rig.capture.count = 14;
-  rig.timers.advance(31);
+  rig.clock.advance(31);
   EXPECT_EQ(rig.capture.clears, 1);
 }
 
@@ -336,14 +334,14 @@ TEST(ModelCapture, SecretsAreWipedAfter60sOnlyWhenStillOnThePasteboard) {
     ClipRecord s = rig.text("AKIA...");
     s.secret = true;
     s.meta = c.label;
-    s.expires = rig.timers.now() + 86400;
+    s.expires = rig.clock.now() + 86400;
     rig.capture.count = 20;
     rig.model->captured(s, 20);
     EXPECT_EQ(rig.history->rows.size(), 1u);
     if (c.copiedSince) rig.capture.count = 21;
-    rig.timers.advance(59.9);
+    rig.clock.advance(59.9);
     EXPECT_EQ(rig.capture.clears, 0);
-    rig.timers.advance(0.2);
+    rig.clock.advance(0.2);
     EXPECT_EQ(rig.capture.clears, c.clears) << c.label << c.wipeOn << c.copiedSince;
   }
 }
@@ -360,7 +358,7 @@ TEST(ModelCapture, SecretNotSavedIsLoggedWipedAndShownAsNotSaved) {
   EXPECT_EQ(rig.panel.shown[0].meta, "Not saved");
   EXPECT_TRUE(rig.panel.shown[0].secret);
   EXPECT_EQ(rig.panel.shown[0].id, 0);
-  rig.timers.advance(60.1);
+  rig.clock.advance(60.1);
   EXPECT_EQ(rig.capture.clears, 1);
 }
 
@@ -385,7 +383,7 @@ TEST(ModelCapture, SavesPayloadsDeduplicatesQueuesAndHandsToAI) {
   // The same text twice: one row, the pop-up twice.
   rig.model->setQueueCaptureArmed(true);
   rig.model->captured(rig.text("twice"), 2);
-  rig.timers.advance(1);
+  rig.clock.advance(1);
   rig.model->captured(rig.text("twice"), 3);
   EXPECT_EQ(rig.history->rows.size(), 2u);
   EXPECT_EQ(rig.panel.shown.size(), 3u);
@@ -458,11 +456,11 @@ TEST(ModelHousekeeping, ExpiresCodesAndSecretsAndEndsPauses) {
   ClipRecord secret = rig.text("token");
   secret.secret = true;
   secret.meta = "API key";
-  secret.expires = rig.timers.now() + 12;
+  secret.expires = rig.clock.now() + 12;
   secret.blobHash = "rtf:" + std::string(64, 'a');
   rig.blobs->files[std::string(64, 'a')] = bytesOf("x");
   auto sid = rig.put(secret);
-  rig.settings.paused = rig.timers.now() + 7;
+  rig.settings.paused = rig.clock.now() + 7;
   rig.model->start();
   rig.model->captured(rig.code("123456"), 11);
   ClipRecord endless = rig.code("654321");
@@ -470,13 +468,13 @@ TEST(ModelHousekeeping, ExpiresCodesAndSecretsAndEndsPauses) {
   rig.model->captured(endless, 12);
   EXPECT_EQ(ids(rig.model->clips()), (std::vector<std::int64_t>{-2, -1, sid}));
 
-  rig.timers.advance(10);  // two runs: the pause ends, the secret is still due
+  rig.clock.advance(10);  // two runs: the pause ends, the secret is still due
   EXPECT_FALSE(rig.settings.paused);
   EXPECT_EQ(rig.model->clips().size(), 3u);
-  rig.timers.advance(5);  // the secret's time has passed
+  rig.clock.advance(5);  // the secret's time has passed
   EXPECT_EQ(ids(rig.model->clips()), (std::vector<std::int64_t>{-2, -1}));
   EXPECT_FALSE(rig.blobs->files.count(std::string(64, 'a')));
-  rig.timers.advance(10);  // the code's time has passed
+  rig.clock.advance(10);  // the code's time has passed
   EXPECT_EQ(ids(rig.model->clips()), (std::vector<std::int64_t>{-2}));
   EXPECT_EQ(ids(rig.model->codes()), (std::vector<std::int64_t>{-2}));
 }
@@ -488,14 +486,14 @@ TEST(ModelHousekeeping, PurgeKeepsABlobAnotherClipStillUses) {
   ClipRecord secret = rig.text("s");
   secret.kind = ClipKind::richText;
   secret.secret = true;
-  secret.expires = rig.timers.now() + 1;
+  secret.expires = rig.clock.now() + 1;
   secret.blobHash = "rtf:" + shared;
   rig.put(secret);
   ClipRecord same = rig.text("s");
   same.kind = ClipKind::richText;
   same.blobHash = "rtf:" + shared;
   rig.put(same);
-  rig.timers.advance(5);
+  rig.clock.advance(5);
   rig.model->housekeeping();
   EXPECT_EQ(rig.history->rows.size(), 1u);
   EXPECT_TRUE(rig.blobs->files.count(shared));
@@ -528,7 +526,7 @@ TEST(ModelRetention, GroupsKeepPinnedAndBoardClips) {
   auto link = [&](double age, bool pinned = false) {
     ClipRecord r = rig.text("https://x.org/" + std::to_string(age));
     r.kind = ClipKind::url;
-    r.created = rig.timers.now() - age;
+    r.created = rig.clock.now() - age;
     r.pinned = pinned;
     return rig.put(r);
   };
@@ -549,9 +547,9 @@ TEST(ModelRetention, GroupsKeepPinnedAndBoardClips) {
   // Retention repeats every 600 s.
   rig.model->start();
   rig.settings.retention = {{"Text", 50}};
-  rig.timers.advance(599);
+  rig.clock.advance(599);
   EXPECT_TRUE(rig.history->rows.count(oldText));
-  rig.timers.advance(2);
+  rig.clock.advance(2);
   EXPECT_FALSE(rig.history->rows.count(oldText));
 }
 
