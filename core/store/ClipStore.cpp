@@ -1,0 +1,201 @@
+#include "core/store/ClipStore.h"
+
+#include <sqlite3.h>
+
+#include "core/store/CipherVfs.h"
+#include "core/store/SqliteStatement.h"
+
+namespace vd {
+
+namespace {
+
+// Read-write, create, full mutex.
+constexpr int kOpenFlags = 0x10006;
+static_assert(kOpenFlags == (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
+
+constexpr const char* kSettings =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
+    "PRAGMA foreign_keys=ON;";
+
+// The clips table is created without title and titlesrc: the migration adds
+// them, so a new file and an upgraded one end up with the same column order.
+constexpr const char* kSchemaHead =
+    "CREATE TABLE IF NOT EXISTS clips("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "kind INTEGER NOT NULL, "
+    "created REAL NOT NULL, "
+    "app TEXT, "
+    "appname TEXT, "
+    "text TEXT NOT NULL, "
+    "thumb BLOB, "
+    "blob TEXT, "
+    "size INTEGER NOT NULL DEFAULT 0, "
+    "pinned INTEGER NOT NULL DEFAULT 0, "
+    "secret INTEGER NOT NULL DEFAULT 0, "
+    "expires REAL, "
+    "original TEXT, "
+    "note TEXT NOT NULL DEFAULT '', "
+    "ocr TEXT NOT NULL DEFAULT '', "
+    "meta TEXT NOT NULL DEFAULT '', "
+    "fp TEXT NOT NULL DEFAULT '', "
+    "search TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX IF NOT EXISTS clips_created ON clips(created);"
+    "CREATE INDEX IF NOT EXISTS clips_fp ON clips(fp);"
+    "CREATE TABLE IF NOT EXISTS tags("
+    "clip INTEGER NOT NULL REFERENCES clips(id) ON DELETE CASCADE, "
+    "tag TEXT NOT NULL, "
+    "PRIMARY KEY(clip, tag));"
+    "CREATE TABLE IF NOT EXISTS boards("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "name TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE IF NOT EXISTS board_clips("
+    "board INTEGER NOT NULL REFERENCES boards(id) ON DELETE CASCADE, "
+    "clip INTEGER NOT NULL REFERENCES clips(id) ON DELETE CASCADE, "
+    "PRIMARY KEY(board, clip));"
+    "CREATE TABLE IF NOT EXISTS queue("
+    "pos INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "clip INTEGER NOT NULL REFERENCES clips(id) ON DELETE CASCADE);"
+    "CREATE TABLE IF NOT EXISTS snippets("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "trigger TEXT NOT NULL UNIQUE, "
+    "title TEXT NOT NULL, "
+    "body TEXT NOT NULL);";
+
+constexpr const char* kSchemaTail =
+    "CREATE TRIGGER IF NOT EXISTS clips_ai AFTER INSERT ON clips BEGIN "
+    "INSERT INTO clips_fts(rowid, search) VALUES (new.id, new.search); END;"
+    "CREATE TRIGGER IF NOT EXISTS clips_ad AFTER DELETE ON clips BEGIN "
+    "INSERT INTO clips_fts(clips_fts, rowid, search) VALUES('delete', old.id, old.search); END;"
+    "CREATE TRIGGER IF NOT EXISTS clips_au AFTER UPDATE OF search ON clips BEGIN "
+    "INSERT INTO clips_fts(clips_fts, rowid, search) VALUES('delete', old.id, old.search); "
+    "INSERT INTO clips_fts(rowid, search) VALUES (new.id, new.search); END;";
+
+std::string schema(ClipStoreTokenizer tokenizer) {
+  std::string fts =
+      "CREATE VIRTUAL TABLE IF NOT EXISTS clips_fts USING fts5(search, content='clips', "
+      "content_rowid='id', ";
+  fts += tokenizer == ClipStoreTokenizer::trigram
+             ? "tokenize='trigram');"
+             : "tokenize='unicode61 remove_diacritics 2', prefix='2 3');";
+  return kSchemaHead + fts + kSchemaTail;
+}
+
+std::string keyStatement(const Bytes& key) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string sql = "PRAGMA key = \"x'";
+  for (std::uint8_t b : key) {
+    sql += digits[b >> 4];
+    sql += digits[b & 15];
+  }
+  sql += "'\";";
+  return sql;
+}
+
+void wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
+}
+
+}  // namespace
+
+ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenizer tokenizer)
+    : tokenizer_(tokenizer) {
+  // Refused before the file is touched: a short key would silently become a
+  // different key, a long one would be cut.
+  if (key && key->size() != keySize) {
+    throw ClipStoreError::open("the history key must be 32 bytes");
+  }
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, kOpenFlags, CipherVfs::name());
+  if (rc != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw ClipStoreError::open(message);
+  }
+  try {
+    if (key) {
+      // The statement text holds the key: wipe it once it has been used.
+      std::string sql = keyStatement(*key);
+      try {
+        exec(sql);
+      } catch (...) {
+        wipe(sql);
+        throw;
+      }
+      wipe(sql);
+      const int prc = CipherVfs::prepareKeyedConnection(db_);
+      if (prc != SQLITE_OK) throw ClipStoreError::sql(sqlite3_errstr(prc));
+    }
+    // The first statement that reads the file: a wrong key, a damaged file
+    // or one that is no database fails here, before anything is written.
+    try {
+      exec(kSettings);
+    } catch (const ClipStoreError&) {
+      throw ClipStoreError::open(ClipStoreError::unreadable);
+    }
+    exec(schema(tokenizer));
+    // Columns added after the first release; failing means they exist.
+    try {
+      exec("ALTER TABLE clips ADD COLUMN title TEXT NOT NULL DEFAULT ''");
+    } catch (const ClipStoreError&) {
+    }
+    try {
+      exec("ALTER TABLE clips ADD COLUMN titlesrc TEXT NOT NULL DEFAULT ''");
+    } catch (const ClipStoreError&) {
+    }
+    exec("PRAGMA user_version = 2;");
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+ClipStore::~ClipStore() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void ClipStore::exec(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "?";
+    sqlite3_free(error);
+    throw ClipStoreError::sql(message);
+  }
+  sqlite3_free(error);
+}
+
+void ClipStore::run(const std::string& sql, const std::vector<Arg>& args, const RowReader& row) {
+  SqliteStatement stmt(db_, sql);
+  stmt.bind(args);
+  if (row) {
+    stmt.run(row);
+  } else {
+    stmt.run();
+  }
+}
+
+void ClipStore::runQuietly(const std::string& sql, const std::vector<Arg>& args,
+                           const RowReader& row) {
+  try {
+    run(sql, args, row);
+  } catch (const ClipStoreError&) {
+    // Display reads keep what they read before the failure.
+  }
+}
+
+void ClipStore::transaction(const std::function<void()>& body) {
+  exec("BEGIN");
+  try {
+    body();
+    exec("COMMIT");
+  } catch (...) {
+    try {
+      exec("ROLLBACK");
+    } catch (const ClipStoreError&) {
+    }
+    throw;
+  }
+}
+
+}  // namespace vd

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/Board.h"
+#include "core/model/Bytes.h"
+#include "core/model/ClipFilter.h"
+#include "core/model/ClipKind.h"
+#include "core/model/ClipRecord.h"
+#include "core/model/Date.h"
+#include "core/model/Snippet.h"
+#include "core/store/ClipStoreArg.h"
+#include "core/store/ClipStoreError.h"
+#include "core/store/ClipStoreTokenizer.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vd {
+
+// The history database: one connection to an encrypted SQLite file holding
+// clips, tags, boards, the paste queue and snippets, with a full-text index
+// over each clip's search text. Writes and the search throw ClipStoreError;
+// the small reads used for display return what they could read.
+//
+// The connection is opened in serialized mode, so single calls may come from
+// any thread; the insert and the queue move assume nobody else uses the
+// connection while they run.
+class ClipStore {
+ public:
+  using Tokenizer = ClipStoreTokenizer;
+  using Arg = ClipStoreArg;
+
+  struct App {
+    std::string bundle;
+    std::string name;
+    std::int64_t count = 0;
+    bool operator==(const App&) const = default;
+  };
+  struct KindSize {
+    ClipKind kind = ClipKind::text;
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+    bool operator==(const KindSize&) const = default;
+  };
+
+  static constexpr std::size_t keySize = 32;
+  // Entries `queue` lists; the queue itself has no limit.
+  static constexpr int queueReadLimit = 500;
+
+  // Opens or creates the database at `path`. With a key (exactly 32 bytes)
+  // the file is encrypted; without one it is a plain SQLite file.
+  ClipStore(const std::string& path, std::optional<Bytes> key, Tokenizer tokenizer);
+  ~ClipStore();
+  ClipStore(const ClipStore&) = delete;
+  ClipStore& operator=(const ClipStore&) = delete;
+
+  Tokenizer tokenizer() const { return tokenizer_; }
+
+  // Runs one or more statements without arguments or rows. Never splice
+  // user text into it.
+  void exec(const std::string& sql);
+  // Runs `body` between BEGIN and COMMIT; rolls back and rethrows on failure.
+  void transaction(const std::function<void()>& body);
+
+  // Clip writes.
+  std::int64_t insert(const ClipRecord& record, bool dedupe);
+  void deleteClip(std::int64_t id);
+  void deleteAll(bool keepPinned);
+  void clearHistory();
+  void keep(std::int64_t id);
+  void deleteOlderThan(Date date, const std::optional<std::set<ClipKind>>& kinds);
+  std::vector<std::string> purgeExpired(Date now);
+  void setPinned(std::int64_t id, bool pinned);
+  bool setTitle(std::int64_t id, const std::string& title, const std::string& source);
+  void setText(std::int64_t id, const std::string& text);
+  void setNote(std::int64_t id, const std::string& note);
+  void setOCR(std::int64_t id, const std::string& ocr);
+  void addTag(std::int64_t id, const std::string& tag);
+  void removeTag(std::int64_t id, const std::string& tag);
+
+  // Search and reads.
+  std::vector<ClipRecord> search(std::string_view query, const ClipFilter& filter, int limit);
+  std::optional<ClipRecord> clip(std::int64_t id);
+  std::int64_t count();
+  std::vector<std::string> allTags();
+  std::vector<App> apps();
+  std::vector<KindSize> sizesByKind();
+  static std::int64_t fileSize(const std::string& path);
+  // The full-text expression for a trimmed query, or nothing when the query
+  // has to be matched by pattern instead.
+  std::optional<std::string> ftsExpression(std::string_view trimmedQuery) const;
+  // What the full-text index holds for a clip.
+  static std::string searchText(const ClipRecord& record);
+
+  // Whole-history reads for the archive and the blob sweep: one pass each,
+  // whatever the size of the history.
+  std::vector<ClipRecord> allClips();
+  std::vector<std::string> blobReferences();
+
+  // Boards.
+  std::vector<Board> boards();
+  std::int64_t createBoard(const std::string& name);
+  void renameBoard(std::int64_t board, const std::string& name);
+  void deleteBoard(std::int64_t board);
+  void add(std::int64_t clip, std::int64_t board);
+  void remove(std::int64_t clip, std::int64_t board);
+  std::vector<std::int64_t> boardIDs(std::int64_t clip);
+
+  // Paste queue.
+  std::vector<ClipRecord> queue();
+  void enqueue(std::int64_t clip);
+  void dequeue(std::int64_t clip);
+  void clearQueue();
+  std::int64_t queueCount();
+  void moveInQueue(std::int64_t clip, std::int64_t to);
+
+  // Snippets.
+  std::vector<Snippet> snippets();
+  std::int64_t save(const Snippet& snippet);
+  void deleteSnippet(std::int64_t id);
+
+ private:
+  using RowReader = std::function<void(sqlite3_stmt*)>;
+
+  // Runs exactly the first statement of `sql` with positional arguments.
+  void run(const std::string& sql, const std::vector<Arg>& args, const RowReader& row = {});
+  // run() for the small reads: a failure leaves what was read.
+  void runQuietly(const std::string& sql, const std::vector<Arg>& args, const RowReader& row);
+  std::vector<ClipRecord> readRows(const std::string& clause, const std::vector<Arg>& args,
+                                   std::int64_t limit);
+  void readTags(std::vector<ClipRecord>& records);
+  void rebuildSearch(std::int64_t id);
+
+  sqlite3* db_ = nullptr;
+  Tokenizer tokenizer_;
+};
+
+}  // namespace vd

@@ -1,0 +1,168 @@
+#include <sqlite3.h>
+
+#include "core/store/ClipStore.h"
+#include "core/store/SqliteStatement.h"
+
+namespace vd {
+
+namespace {
+
+ClipStoreArg optionalText(const std::optional<std::string>& s) {
+  return s ? ClipStoreArg::text(*s) : ClipStoreArg::null();
+}
+
+ClipStoreArg optionalReal(const std::optional<double>& d) {
+  return d ? ClipStoreArg::real(*d) : ClipStoreArg::null();
+}
+
+ClipStoreArg flag(bool b) { return ClipStoreArg::integer(b ? 1 : 0); }
+
+}  // namespace
+
+std::int64_t ClipStore::insert(const ClipRecord& record, bool dedupe) {
+  const std::string fp = record.fingerprint();
+  if (dedupe && !record.secret) {
+    std::optional<std::int64_t> found;
+    run("SELECT id FROM clips WHERE fp = ? AND secret = 0 ORDER BY id DESC LIMIT 1",
+        {Arg::text(fp)}, [&](sqlite3_stmt* s) { found = SqliteColumn::integer(s, 0); });
+    if (found) {
+      run("UPDATE clips SET created = ?, app = COALESCE(?, app), appname = COALESCE(?, appname) "
+          "WHERE id = ?",
+          {Arg::real(record.created), optionalText(record.sourceApp),
+           optionalText(record.sourceName), Arg::integer(*found)});
+      return *found;
+    }
+  }
+
+  // A new row starts without a title, so its search text must not hold one
+  // either; its tags go in as a set, in the order a later rebuild reads them.
+  ClipRecord indexed = record;
+  indexed.title.clear();
+  indexed.titleSource.clear();
+  const std::set<std::string> tags(record.tags.begin(), record.tags.end());
+  indexed.tags.assign(tags.begin(), tags.end());
+
+  const auto thumbBytes = record.thumbnail ? record.thumbnail->size() : 0;
+  run("INSERT INTO clips(kind, created, app, appname, text, thumb, blob, size, pinned, secret, "
+      "expires, original, note, ocr, meta, fp, search) "
+      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+      {Arg::integer(rawValue(record.kind)), Arg::real(record.created),
+       optionalText(record.sourceApp), optionalText(record.sourceName), Arg::text(record.text),
+       record.thumbnail ? Arg::blob(*record.thumbnail) : Arg::null(),
+       optionalText(record.blobHash),
+       Arg::integer(static_cast<std::int64_t>(record.text.size() + thumbBytes)),
+       flag(record.pinned), flag(record.secret), optionalReal(record.expires),
+       optionalText(record.original), Arg::text(record.note), Arg::text(record.ocr),
+       Arg::text(record.meta), Arg::text(fp), Arg::text(searchText(indexed))});
+  const std::int64_t id = sqlite3_last_insert_rowid(db_);
+
+  if (!record.tags.empty()) {
+    SqliteStatement stmt(db_, "INSERT OR IGNORE INTO tags(clip, tag) VALUES(?,?)");
+    for (const auto& tag : record.tags) {
+      stmt.bind({Arg::integer(id), Arg::text(tag)});
+      stmt.run();
+    }
+  }
+  return id;
+}
+
+void ClipStore::deleteClip(std::int64_t id) {
+  run("DELETE FROM clips WHERE id = ?", {Arg::integer(id)});
+}
+
+void ClipStore::deleteAll(bool keepPinned) {
+  run(keepPinned ? "DELETE FROM clips WHERE pinned = 0" : "DELETE FROM clips", {});
+}
+
+void ClipStore::clearHistory() {
+  run("DELETE FROM clips WHERE pinned = 0 AND id NOT IN (SELECT clip FROM board_clips)", {});
+}
+
+void ClipStore::keep(std::int64_t id) {
+  run("UPDATE clips SET expires = NULL WHERE id = ?", {Arg::integer(id)});
+}
+
+void ClipStore::deleteOlderThan(Date date, const std::optional<std::set<ClipKind>>& kinds) {
+  std::string sql =
+      "DELETE FROM clips WHERE created < ? AND pinned = 0 AND id NOT IN (SELECT clip FROM "
+      "board_clips)";
+  if (kinds) {
+    // Numbers from the enumeration only; an empty set matches nothing.
+    sql += " AND kind IN (";
+    bool first = true;
+    for (ClipKind k : *kinds) {
+      if (!first) sql += ',';
+      first = false;
+      sql += std::to_string(rawValue(k));
+    }
+    sql += ')';
+  }
+  run(sql, {Arg::real(date)});
+}
+
+std::vector<std::string> ClipStore::purgeExpired(Date now) {
+  std::vector<std::string> refs;
+  run("SELECT blob FROM clips WHERE expires IS NOT NULL AND expires < ? AND blob IS NOT NULL",
+      {Arg::real(now)}, [&](sqlite3_stmt* s) { refs.push_back(SqliteColumn::text(s, 0)); });
+  run("DELETE FROM clips WHERE expires IS NOT NULL AND expires < ?", {Arg::real(now)});
+  return refs;
+}
+
+void ClipStore::setPinned(std::int64_t id, bool pinned) {
+  run("UPDATE clips SET pinned = ? WHERE id = ?", {flag(pinned), Arg::integer(id)});
+}
+
+bool ClipStore::setTitle(std::int64_t id, const std::string& title, const std::string& source) {
+  bool found = false;
+  std::string stored;
+  bool secret = false;
+  run("SELECT titlesrc, secret FROM clips WHERE id = ?", {Arg::integer(id)},
+      [&](sqlite3_stmt* s) {
+        found = true;
+        stored = SqliteColumn::text(s, 0);
+        secret = SqliteColumn::flag(s, 1);
+      });
+  // No row: nothing was written, so say so.
+  if (!found || secret) return false;
+  if (stored == "user" && source != "user") return false;
+  run("UPDATE clips SET title = ?, titlesrc = ? WHERE id = ?",
+      {Arg::text(title), Arg::text(source), Arg::integer(id)});
+  rebuildSearch(id);
+  return true;
+}
+
+void ClipStore::setText(std::int64_t id, const std::string& text) {
+  run("UPDATE clips SET text = ?, size = ?, fp = 't:'||kind||':'||? WHERE id = ?",
+      {Arg::text(text), Arg::integer(static_cast<std::int64_t>(text.size())), Arg::text(text),
+       Arg::integer(id)});
+  rebuildSearch(id);
+}
+
+void ClipStore::setNote(std::int64_t id, const std::string& note) {
+  run("UPDATE clips SET note = ? WHERE id = ?", {Arg::text(note), Arg::integer(id)});
+  rebuildSearch(id);
+}
+
+void ClipStore::setOCR(std::int64_t id, const std::string& ocr) {
+  run("UPDATE clips SET ocr = ? WHERE id = ?", {Arg::text(ocr), Arg::integer(id)});
+  rebuildSearch(id);
+}
+
+void ClipStore::addTag(std::int64_t id, const std::string& tag) {
+  run("INSERT OR IGNORE INTO tags(clip, tag) VALUES(?,?)", {Arg::integer(id), Arg::text(tag)});
+  rebuildSearch(id);
+}
+
+void ClipStore::removeTag(std::int64_t id, const std::string& tag) {
+  run("DELETE FROM tags WHERE clip = ? AND tag = ?", {Arg::integer(id), Arg::text(tag)});
+  rebuildSearch(id);
+}
+
+void ClipStore::rebuildSearch(std::int64_t id) {
+  const auto record = clip(id);
+  if (!record) return;
+  run("UPDATE clips SET search = ? WHERE id = ?",
+      {Arg::text(searchText(*record)), Arg::integer(id)});
+}
+
+}  // namespace vd
