@@ -11,6 +11,7 @@
 
 #include "core/settings/Preferences.h"
 #include "core/settings/SettingsStore.h"
+#include "support/FaultyFileSystem.h"
 
 using namespace vd;
 namespace fs = std::filesystem;
@@ -194,7 +195,7 @@ TEST(SettingsStore, WritesThroughAtOnce) {
 }
 
 TEST(SettingsStore, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
-  for (const std::string damaged :
+  for (const std::string& damaged :
        {std::string("{\"secretHours\": 12,"), std::string("[1, 2]"), std::string("\xff\xfe"),
         std::string("")}) {
     TempFolder dir;
@@ -283,4 +284,35 @@ TEST(Preferences, IsPaused) {
   EXPECT_FALSE(Preferences::isPaused(100.0, 100));
   EXPECT_TRUE(Preferences::isPaused(100.5, 100));
   EXPECT_FALSE(Preferences::isPaused(99.0, 100));
+}
+
+TEST(SettingsStore, AFailedWriteLeavesTheOldFileAndKeepsTheValue) {
+  using Step = test::FaultyFileSystem::Step;
+  for (const Step step : {Step::createTemp, Step::write, Step::sync, Step::rename}) {
+    TempFolder dir;
+    SettingsStore(dir.path()).set("codeSeconds", 30);
+    const std::string before = slurp(dir.path() / SettingsStore::fileName);
+    auto faulty = std::make_shared<test::FaultyFileSystem>();
+    SettingsStore store(dir.path(), faulty);
+    faulty->failAt(step, ENOSPC);
+    EXPECT_TRUE(store.set("codeSeconds", 90));
+    EXPECT_EQ(*store.get("codeSeconds"), SettingsValue(90));
+    EXPECT_EQ(slurp(dir.path() / SettingsStore::fileName), before);
+    faulty->failAt(Step::close, 0);  // error 0 is no error: back to normal
+    EXPECT_FALSE(store.set("secretHours", 5));
+    const SettingsStore reread(dir.path());
+    EXPECT_EQ(*reread.get("codeSeconds"), SettingsValue(90));
+    EXPECT_EQ(*reread.get("secretHours"), SettingsValue(5));
+  }
+}
+
+TEST(SettingsStore, ADamagedFileIsNeverReplacedBeforeItIsAside) {
+  TempFolder dir;
+  spit(dir.path() / SettingsStore::fileName, "{ broken");
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  SettingsStore store(dir.path(), faulty);
+  faulty->failAt(test::FaultyFileSystem::Step::rename);
+  EXPECT_TRUE(store.set("onboarded", true));
+  EXPECT_EQ(slurp(dir.path() / SettingsStore::fileName), "{ broken");
+  EXPECT_EQ(faulty->calls(test::FaultyFileSystem::Step::createTemp), 0);
 }
