@@ -4,7 +4,10 @@
 #include <vector>
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
+
+#include "core/text/UnicodeText.h"
 
 namespace vd {
 namespace {
@@ -15,6 +18,29 @@ namespace {
 std::vector<std::unique_ptr<icu::BreakIterator>>& pool() {
   thread_local std::vector<std::unique_ptr<icu::BreakIterator>> p;
   return p;
+}
+
+// Characters that join nothing on either side: between two of them there is
+// always a boundary (CR LF aside). Letters of most scripts, and emoji on
+// their own, are of this kind; marks, joiners, prefixes, Hangul jamo and
+// regional indicators are not and go to the full rules.
+bool standsAlone(char32_t cp) {
+  switch (u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_CR:
+    case U_GCB_LF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t startOfCodePointBefore(std::string_view text, std::size_t pos) {
+  do {
+    --pos;
+  } while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80);
+  return pos;
 }
 
 }  // namespace
@@ -66,6 +92,13 @@ std::size_t Graphemes::after(std::size_t pos) {
     // inside CR LF.
     if (next < 0x80) return (c == '\r' && next == '\n') ? pos + 2 : pos + 1;
   }
+  std::size_t p = pos;
+  const char32_t first = UnicodeText::decode(text_, p);
+  if (p == n) return n;
+  std::size_t q = p;
+  const char32_t second = UnicodeText::decode(text_, q);
+  if (first == '\r' && second == '\n') return q;
+  if (standsAlone(first) && standsAlone(second)) return p;
   const int32_t b = icu().following(static_cast<int32_t>(pos));
   return b == icu::BreakIterator::DONE ? n : static_cast<std::size_t>(b);
 }
@@ -79,6 +112,15 @@ std::size_t Graphemes::before(std::size_t pos) {
     if (c == '\n' && pos >= 2 && text_[pos - 2] == '\r') return pos - 2;
     return pos - 1;
   }
+  const std::size_t lastStart = startOfCodePointBefore(text_, pos);
+  if (lastStart == 0) return 0;
+  const std::size_t previousStart = startOfCodePointBefore(text_, lastStart);
+  std::size_t p = lastStart;
+  const char32_t last = UnicodeText::decode(text_, p);
+  p = previousStart;
+  const char32_t previous = UnicodeText::decode(text_, p);
+  if (previous == '\r' && last == '\n') return previousStart;
+  if (standsAlone(previous) && standsAlone(last)) return lastStart;
   const int32_t b = icu().preceding(static_cast<int32_t>(pos));
   return b == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(b);
 }

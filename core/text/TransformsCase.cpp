@@ -31,18 +31,62 @@ bool isSingleCodePoint(std::string_view ch) {
   return pos == ch.size();
 }
 
+bool anyCodePoint(std::string_view ch, UProperty property) {
+  for (std::size_t pos = 0; pos < ch.size();) {
+    if (u_hasBinaryProperty(static_cast<UChar32>(decode(ch, pos)), property)) return true;
+  }
+  return false;
+}
+
 // For a character of several code points, "upper case" means casing maps
-// it to itself one way and not the other.
+// it to itself one way and not the other. Root case mapping works code point
+// by code point, so the per-code-point "changes when" properties answer
+// that without mapping anything.
 bool isUpperCase(std::string_view ch, char32_t first) {
   if (first < 0x80 && ch.size() == 1) return first >= 'A' && first <= 'Z';
   if (isSingleCodePoint(ch)) return u_isUUppercase(static_cast<UChar32>(first));
-  return upper(ch) == ch && lower(ch) != ch;
+  return !anyCodePoint(ch, UCHAR_CHANGES_WHEN_UPPERCASED) && anyCodePoint(ch, UCHAR_CHANGES_WHEN_LOWERCASED);
 }
 
 bool isLowerCase(std::string_view ch, char32_t first) {
   if (first < 0x80 && ch.size() == 1) return first >= 'a' && first <= 'z';
   if (isSingleCodePoint(ch)) return u_isULowercase(static_cast<UChar32>(first));
-  return lower(ch) == ch && upper(ch) != ch;
+  return !anyCodePoint(ch, UCHAR_CHANGES_WHEN_LOWERCASED) && anyCodePoint(ch, UCHAR_CHANGES_WHEN_UPPERCASED);
+}
+
+// Raises the first code point of each blank-separated word of an already
+// lower-cased text to title case and drops the blanks. Words here start with
+// a letter or number, which is where title casing would start anyway; the
+// library is asked only for the rare letters whose full title mapping is not
+// a single code point (ß gives Ss).
+std::string raisedAndJoined(std::string_view lowered) {
+  std::string out;
+  out.reserve(lowered.size());
+  bool wordStart = true;
+  for (std::size_t pos = 0; pos < lowered.size();) {
+    const std::size_t start = pos;
+    const char32_t cp = decode(lowered, pos);
+    if (cp == ' ') {
+      wordStart = true;
+      continue;
+    }
+    if (!wordStart) {
+      out.append(lowered, start, pos - start);
+      continue;
+    }
+    wordStart = false;
+    if (cp < 0x80) {
+      out.push_back(cp >= 'a' && cp <= 'z' ? static_cast<char>(cp - 32) : static_cast<char>(cp));
+      continue;
+    }
+    const auto title = static_cast<char32_t>(u_totitle(static_cast<UChar32>(cp)));
+    if (title == cp && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CHANGES_WHEN_TITLECASED)) {
+      out += capitalised(lowered.substr(start, pos - start));
+    } else {
+      appendUtf8(out, title);
+    }
+  }
+  return out;
 }
 
 // The words as pieces of the text: a word is a run of letters and numbers,
@@ -98,10 +142,6 @@ std::optional<std::string> separated(std::string_view text, char separator, bool
   return out;
 }
 
-std::string withoutBlanks(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
 
 }  // namespace
 
@@ -131,7 +171,7 @@ Result camel(std::string_view text) {
   std::string out = UnicodeText::lower(w.front());
   if (w.size() > 1) {
     const std::vector<std::string_view> rest(w.begin() + 1, w.end());
-    out += withoutBlanks(capitalised(UnicodeText::lower(join(rest, " "))));
+    out += raisedAndJoined(UnicodeText::lower(join(rest, " ")));
   }
   return out;
 }
@@ -139,7 +179,7 @@ Result camel(std::string_view text) {
 Result pascal(std::string_view text) {
   const std::string joined = joinedWords(text);
   if (joined.empty()) return std::nullopt;
-  return withoutBlanks(capitalised(UnicodeText::lower(joined)));
+  return raisedAndJoined(UnicodeText::lower(joined));
 }
 
 Result snake(std::string_view text) { return separated(text, '_', false); }

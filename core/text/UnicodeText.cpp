@@ -88,14 +88,39 @@ std::string repaired(std::string_view text) {
   return out;
 }
 
-char32_t decode(std::string_view text, std::size_t& pos) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t len = static_cast<int32_t>(std::min<std::size_t>(text.size() - pos, 8));
+char32_t decodeMultiByte(std::string_view text, std::size_t& pos) {
+  // Well-formed sequences (all the transforms ever see) decoded directly;
+  // anything else goes to the checking decoder.
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const unsigned char c = s[pos];
+  auto cont = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c < 0xE0 && cont(pos + 1)) {
+    const char32_t cp = (char32_t(c & 0x1F) << 6) | (s[pos + 1] & 0x3F);
+    pos += 2;
+    return cp;
+  }
+  if (c >= 0xE0 && c < 0xF0 && cont(pos + 1) && cont(pos + 2)) {
+    const char32_t cp = (char32_t(c & 0x0F) << 12) | (char32_t(s[pos + 1] & 0x3F) << 6) | (s[pos + 2] & 0x3F);
+    if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+      pos += 3;
+      return cp;
+    }
+  }
+  if (c >= 0xF0 && c < 0xF5 && cont(pos + 1) && cont(pos + 2) && cont(pos + 3)) {
+    const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(s[pos + 1] & 0x3F) << 12) |
+                        (char32_t(s[pos + 2] & 0x3F) << 6) | (s[pos + 3] & 0x3F);
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      pos += 4;
+      return cp;
+    }
+  }
+  const int32_t len = static_cast<int32_t>(std::min<std::size_t>(n - pos, 8));
   int32_t j = 0;
-  UChar32 c;
-  U8_NEXT_OR_FFFD(s + pos, j, len, c);
+  UChar32 checked;
+  U8_NEXT_OR_FFFD(s + pos, j, len, checked);
   pos += static_cast<std::size_t>(j);
-  return static_cast<char32_t>(c);
+  return static_cast<char32_t>(checked);
 }
 
 char32_t firstCodePoint(std::string_view character) {

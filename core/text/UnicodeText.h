@@ -14,8 +14,16 @@ bool isValidUtf8(std::string_view text);
 // Ill-formed sequences replaced by U+FFFD, for tools that cannot refuse.
 std::string repaired(std::string_view text);
 
+char32_t decodeMultiByte(std::string_view text, std::size_t& pos);
 // The code point starting at byte `pos`; `pos` advances past it.
-char32_t decode(std::string_view text, std::size_t& pos);
+inline char32_t decode(std::string_view text, std::size_t& pos) {
+  const auto c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) {
+    ++pos;
+    return c;
+  }
+  return decodeMultiByte(text, pos);
+}
 char32_t firstCodePoint(std::string_view character);
 void appendUtf8(std::string& out, char32_t cp);
 

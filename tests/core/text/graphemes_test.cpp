@@ -34,7 +34,8 @@ std::vector<std::size_t> icuBoundaries(const std::string& s) {
 TEST(Graphemes, AgreeWithTheUnicodeRulesBothWays) {
   const std::vector<std::string> palette = {
       "a", " ", "\r", "\n", "\t", "1", "\u0301", "\u0600", "\u200d", "👍", "🏽", "🇩", "🇪", "é", "\u0915\u094d",
-      "\u1100", "\u1161", "\u11a8", ",", "{", "\u0903"};
+      "\u1100", "\u1161", "\u11a8", ",", "{", "\u0903", "日", "Ω", "\u0085", "\u2028",
+      "\U0001F3FB", "\u00a0"};
   std::mt19937 rng(7);
   for (int round = 0; round < 3000; ++round) {
     std::string s;

@@ -77,3 +77,12 @@ TEST(TransformsCase, TitleAgreesWithIcuOnAscii) {
     EXPECT_EQ(*viaAscii + "\u00e9", *viaIcu) << w;
   }
 }
+
+TEST(TransformsCase, IdentifierCasesRaiseFullTitleMappings) {
+  expectTable({
+      {"foo ßar", "camel", "fooSsar"},
+      {"ﬁle ǆx ᾳb", "pascal", "Fileǅxᾼb"},
+      {"a ŉb", "camel", "aʼNb"},
+      {"ΣΟΦΟΣ ΚΑΙ", "pascal", "ΣοφοςΚαι"},
+  });
+}
