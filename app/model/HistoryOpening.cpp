@@ -1,0 +1,211 @@
+#include "app/model/HistoryOpening.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+
+#include "app/model/BlobStoreFiles.h"
+#include "app/model/ClipStoreHistory.h"
+#include "app/model/InstanceLock.h"
+#include "core/crypto/Hashing.h"
+#include "core/store/CipherVfs.h"
+#include "core/store/ClipStore.h"
+#include "core/store/cipher/PageCodec.h"
+
+namespace vd {
+
+namespace {
+
+constexpr const char* openPrefix = "Could not open the history database: ";
+
+// The store error as the user reads it: its case and its sentence.
+std::string describe(const ClipStoreError& e) {
+  return std::string(e.kind() == ClipStoreError::Kind::open ? "open" : "sql") + "(\"" + e.sentence() + "\")";
+}
+
+void setMode(const std::filesystem::path& p, mode_t mode) { ::chmod(p.c_str(), mode); }
+
+std::filesystem::path withSuffix(const std::filesystem::path& p, const std::string& suffix) {
+  return std::filesystem::path(p.string() + suffix);
+}
+
+}  // namespace
+
+HistoryOpening::FirstPage HistoryOpening::checkFirstPage(const std::filesystem::path& path, const Bytes& key,
+                                                         std::string& failure) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return ec ? FirstPage::cannotRead : FirstPage::absent;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    failure = std::strerror(errno);
+    return FirstPage::cannotRead;
+  }
+  std::vector<std::uint8_t> page(PageCodec::kPageSize);
+  in.read(reinterpret_cast<char*>(page.data()), std::streamsize(page.size()));
+  const auto got = std::size_t(in.gcount());
+  if (in.bad()) {
+    failure = std::strerror(errno);
+    return FirstPage::cannotRead;
+  }
+  if (got == 0) return FirstPage::absent;
+  if (got < page.size() || key.size() != PageCodec::kKeySize) return FirstPage::unreadable;
+
+  PageCodec codec;
+  PageCodec::Key k;
+  PageCodec::Salt salt;
+  std::copy(key.begin(), key.end(), k.begin());
+  std::copy(page.begin(), page.begin() + PageCodec::kSaltSize, salt.begin());
+  if (!codec.setKey(k, salt)) {
+    failure = "out of memory";
+    return FirstPage::cannotRead;
+  }
+  std::vector<std::uint8_t> plain(PageCodec::kPageSize);
+  const bool ok = codec.decrypt(1, page.data(), plain.data());
+  std::fill(k.begin(), k.end(), 0);
+  return ok ? FirstPage::readable : FirstPage::unreadable;
+}
+
+bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& key) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CipherVfs::name());
+  if (rc == SQLITE_OK) {
+    std::string sql = "PRAGMA key = \"x'" + Hashing::hex(key.data(), key.size()) + "'\";";
+    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    for (auto& c : sql) c = 0;
+  }
+  // The schema's first page and then every page: a wrong key shows on the
+  // first, a damaged file on any.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  bool damaged = false;
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1);", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        damaged = !text || std::string(text) != "ok";
+        rc = SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  const int code = db ? sqlite3_extended_errcode(db) : rc;
+  sqlite3_close_v2(db);
+  if (damaged) return true;
+  if (rc == SQLITE_OK || rc == SQLITE_DONE) return false;
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || code == SQLITE_IOERR_AUTH ||
+         (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+OpenedHistory HistoryOpening::open() const {
+  OpenedHistory out;
+  auto say = [this](const std::string& line) {
+    if (log) log(line);
+  };
+  const auto dbPath = dataFolder / "history.db";
+
+  auto narrowModes = [&] {
+    setMode(dataFolder, 0700);
+    setMode(dbPath, 0600);
+    setMode(withSuffix(dbPath, "-wal"), 0600);
+    setMode(withSuffix(dbPath, "-shm"), 0600);
+  };
+
+  Bytes key;
+  try {
+    key = fetchKey();
+  } catch (const std::exception& e) {
+    out.storeError = std::string("Keychain: ") + e.what();
+    say(*out.storeError);
+    narrowModes();
+    return out;
+  }
+
+  InstanceLock lock;
+  switch (InstanceLock::acquire(dataFolder / "vandrel.lock", lock)) {
+    case InstanceLock::Outcome::acquired: break;
+    case InstanceLock::Outcome::heldElsewhere:
+      out.storeError = std::string(openPrefix) + "another Vandrel is using this history";
+      say("store open failed: another instance holds the lock");
+      narrowModes();
+      return out;
+    case InstanceLock::Outcome::unavailable:
+      // A file system without locks must not keep the user from the history.
+      say("instance lock unavailable");
+      break;
+  }
+
+  out.blobs = std::make_unique<BlobStoreFiles>(std::make_unique<BlobStore>(dataFolder / "blobs", key));
+
+  auto moveAside = [&] {
+    // Moved whole: companions left behind would be taken for the fresh
+    // database's own.
+    const std::string aside = ".unreadable-" + std::to_string(unixSeconds ? unixSeconds() : 0);
+    std::error_code ec;
+    std::filesystem::rename(dbPath, withSuffix(dbPath, aside), ec);
+    for (const char* companion : {"-wal", "-shm"}) {
+      if (std::filesystem::exists(withSuffix(dbPath, companion), ec))
+        std::filesystem::rename(withSuffix(dbPath, companion), withSuffix(dbPath, aside + companion), ec);
+    }
+  };
+  auto openStore = [&]() -> std::unique_ptr<ClipStore> {
+    return std::make_unique<ClipStore>(dbPath.string(), key, ClipStore::Tokenizer::trigram);
+  };
+
+  // The first page is checked before the database library sees the file: a
+  // connection that cannot read the file would still tidy its log away on
+  // closing, and the moved-aside history would lose its last changes.
+  std::string failure;
+  switch (checkFirstPage(dbPath, key, failure)) {
+    case FirstPage::absent:
+    case FirstPage::readable: break;
+    case FirstPage::cannotRead:
+      out.storeError = std::string(openPrefix) + "open(\"" + failure + "\")";
+      say("store open failed");
+      narrowModes();
+      return out;
+    case FirstPage::unreadable:
+      out.storeError = std::string(openPrefix) + describe(ClipStoreError::open(ClipStoreError::unreadable));
+      say("store open failed");
+      moveAside();
+      break;
+  }
+
+  std::unique_ptr<ClipStore> db;
+  try {
+    db = openStore();
+  } catch (const ClipStoreError& e) {
+    out.storeError = openPrefix + describe(e);
+    say("store open failed");
+    // The key fits, yet the file cannot be opened: damaged further in, or a
+    // passing trouble that must leave the file alone.
+    if (unreadable(dbPath, key)) {
+      moveAside();
+      try {
+        db = openStore();
+      } catch (const ClipStoreError& again) {
+        out.storeError = openPrefix + describe(again);
+        say("store open failed");
+      }
+    }
+  } catch (const std::exception& e) {
+    out.storeError = openPrefix + std::string(e.what());
+    say("store open failed");
+  }
+
+  narrowModes();
+  if (db) out.store = std::make_unique<ClipStoreHistory>(std::move(db), std::move(lock));
+  return out;
+}
+
+}  // namespace vd

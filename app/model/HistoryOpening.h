@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/model/BlobFiles.h"
+#include "app/model/HistoryStore.h"
+#include "core/model/Bytes.h"
+
+namespace vd {
+
+// The history as start-up opens it: the database and the blob files under
+// the history key, or the reason why there is none. Never a store opened
+// with any other key.
+struct OpenedHistory {
+  std::unique_ptr<HistoryStore> store;
+  std::unique_ptr<BlobFiles> blobs;
+  std::optional<std::string> storeError;
+};
+
+struct HistoryOpening {
+  std::filesystem::path dataFolder;
+  // The history key; throws with the keyring's sentence when it cannot be had.
+  std::function<Bytes()> fetchKey;
+  std::function<void(const std::string&)> log;
+  // Unix time in seconds, for the name of a database moved aside.
+  std::function<std::int64_t()> unixSeconds;
+
+  // Opens the blob folder and "history.db" in the data folder. Only a
+  // database that cannot be read (not a database, or another key) is moved
+  // aside with its -wal and -shm files and replaced by a fresh one; a
+  // passing failure (busy, full disk, no permission) leaves the file alone
+  // and opens no store. A second instance on the same folder opens nothing.
+  OpenedHistory open() const;
+
+  // What the first page of the file says under `key`, read without the
+  // database library; `failure` names why the file could not be read.
+  enum class FirstPage { absent, readable, unreadable, cannotRead };
+  static FirstPage checkFirstPage(const std::filesystem::path& path, const Bytes& key, std::string& failure);
+
+  // Whether the file at `path` is definitely not readable as a history under
+  // `key`: not a database, a wrong key, damaged pages. False for passing
+  // failures, a missing file and a readable one.
+  static bool unreadable(const std::filesystem::path& path, const Bytes& key);
+};
+
+}  // namespace vd

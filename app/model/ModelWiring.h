@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/model/AppModel.h"
+
+namespace vd {
+
+class AICoordinator;
+class ClipboardWatcher;
+class Clock;
+class ModelSettings;
+class PanelService;
+class Pasteboard;
+class Recognizer;
+class SecretStore;
+class Trust;
+
+// Builds the application's one model at start-up: the history key from the
+// keyring, the blob files and the encrypted database in the data folder,
+// the capture road's end at the watcher. Everything passed in lives for the
+// rest of the process.
+struct ModelWiring {
+  std::filesystem::path dataFolder;
+  SecretStore& keyring;
+  ClipboardWatcher& watcher;
+  Pasteboard& pasteboard;
+  Recognizer& recognizer;
+  Clock& clock;
+  Trust& trust;
+  ModelSettings& settings;
+  PanelService& panel;
+  AICoordinator& ai;
+  // Screen-capture preflight without prompting; absent: allowed.
+  std::function<bool()> screenCaptureAllowed;
+
+  // Makes the model, sets it as AppModel::shared() and as the watcher's
+  // owner, and returns it. Never fails: a history that cannot be opened
+  // leaves the model without a store and with its storeError set.
+  AppModel& makeShared();
+};
+
+}  // namespace vd
