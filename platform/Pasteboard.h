@@ -68,6 +68,12 @@ class Pasteboard {
   virtual std::int64_t write(const std::vector<Item>& items,
                              const std::vector<std::string>& fileURLs = {}) = 0;
 
+  // How many requests for content (not for the list of types) other
+  // programs have made since our last write. X11 hands the data over only
+  // when the pasting program asks for it, so taking it away before that
+  // loses the paste. Nothing on a system that copies the data at write time.
+  virtual std::optional<std::int64_t> contentRequests() { return std::nullopt; }
+
   // Told the change count of each of our own writes and clears, so that the
   // watcher skips them whoever wrote through this pasteboard.
   void setOwnWriteObserver(std::function<void(std::int64_t)> observer) {

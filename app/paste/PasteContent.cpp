@@ -58,7 +58,6 @@ void writeFull(PasteContent& out, const ClipRecord& clip, const BlobOpener& blob
       break;
     case ClipKind::file:
       out.fileURLs = fileURLs(clip.text);
-      out.writesURLs = true;
       break;
     case ClipKind::text:
     case ClipKind::color:

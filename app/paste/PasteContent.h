@@ -41,8 +41,6 @@ inline BlobOpener blobOpener(const BlobStore& store) {
 struct PasteContent {
   std::vector<std::pair<std::string, Bytes>> data;
   std::vector<std::string> fileURLs;
-  // A file clip always writes its URL list, even an empty one.
-  bool writesURLs = false;
 
   // False when the clip's content could not be had at all (an image whose
   // payload is gone, a file clip without one usable URL): writing it would

@@ -17,7 +17,7 @@ PasteService::~PasteService() = default;
 template <class F>
 void PasteService::later(double seconds, F f) {
   std::weak_ptr<PasteService*> weak = self_;
-  d_.timing.after(seconds, [weak, f = std::move(f)]() mutable {
+  d_.clock.after(seconds, [weak, f = std::move(f)]() mutable {
     if (auto self = weak.lock()) f(**self);
   });
 }
@@ -54,12 +54,10 @@ std::optional<std::int64_t> PasteService::write(const ClipRecord& clip, const Pa
 }
 
 std::int64_t PasteService::writeContent(const PasteContent& content) {
-  PasteClipboard::Item item = content.data;
+  Pasteboard::Item item = content.data;
   item.emplace_back(PasteTypes::own, kMarkerValue);
   item.emplace_back(PasteTypes::transient, kMarkerValue);
-  const std::int64_t cc = d_.clipboard.replace({item}, content.writesURLs, content.fileURLs);
-  if (d_.noteOwnWrite) d_.noteOwnWrite(cc);
-  return cc;
+  return d_.pasteboard.write({item}, content.fileURLs);
 }
 
 void PasteService::keystrokeStep(std::int64_t kept, std::shared_ptr<const Snapshot> snap) {
@@ -69,17 +67,17 @@ void PasteService::keystrokeStep(std::int64_t kept, std::shared_ptr<const Snapsh
     if (!postCommandV()) return;
     // Timed from the keystroke, not from the start of the wait: the wait
     // can last a second, and an earlier restore would paste the old text.
-    const double posted = d_.timing.now();
+    const Date posted = d_.clock.now();
     later(kRestoreAfterKeystroke,
           [kept, snap, posted](PasteService& s) { s.restoreCheck(kept, snap, posted, true); });
   });
 }
 
 void PasteService::restoreCheck(std::int64_t kept, std::shared_ptr<const Snapshot> snap,
-                                double posted, bool first) {
+                                Date posted, bool first) {
   // Anything written since is newer than both our clip and the snapshot.
-  if (d_.clipboard.changeCount() != kept) return;
-  const std::optional<std::int64_t> requests = d_.clipboard.contentRequests();
+  if (d_.pasteboard.changeCount() != kept) return;
+  const std::optional<std::int64_t> requests = d_.pasteboard.contentRequests();
   if (!requests || (*requests > 0 && first)) {
     restore(*snap);
     return;
@@ -87,14 +85,14 @@ void PasteService::restoreCheck(std::int64_t kept, std::shared_ptr<const Snapsho
   if (*requests > 0) {
     // Fetched just now: let the transfer finish before taking the clip away.
     later(kFetchSettle, [kept, snap](PasteService& s) {
-      if (s.d_.clipboard.changeCount() == kept) s.restore(*snap);
+      if (s.d_.pasteboard.changeCount() == kept) s.restore(*snap);
     });
     return;
   }
   // On X11 the target fetches the data only when it handles the keystroke;
   // taking the clip away before that would paste the old contents. Give it
   // a bounded while, then leave the clip for a paste by hand.
-  if (d_.timing.now() - posted >= kFetchWait) return;
+  if (d_.clock.now() - posted >= kFetchWait) return;
   later(kFetchLook,
         [kept, snap, posted](PasteService& s) { s.restoreCheck(kept, snap, posted, false); });
 }
@@ -111,11 +109,13 @@ void PasteService::afterModifiersReleased(std::function<void()> action, int trie
 
 bool PasteService::postCommandV() { return d_.keys.postPaste(); }
 
-PasteService::Snapshot PasteService::snapshot() { return Snapshot{d_.clipboard.items()}; }
+PasteService::Snapshot PasteService::snapshot() { return Snapshot{d_.pasteboard.items()}; }
 
 void PasteService::restore(const Snapshot& snap) {
-  const std::int64_t cc = d_.clipboard.replace(snap.items, false, {});
-  if (d_.noteOwnWrite) d_.noteOwnWrite(cc);
+  if (snap.items.empty())
+    d_.pasteboard.clear();
+  else
+    d_.pasteboard.write(snap.items);
 }
 
 }  // namespace vd

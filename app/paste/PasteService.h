@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/paste/PasteClipboard.h"
 #include "app/paste/PasteContent.h"
 #include "app/paste/PasteHost.h"
 #include "app/paste/PasteMode.h"
 #include "core/model/ClipRecord.h"
+#include "platform/Clock.h"
 #include "platform/KeySynth.h"
+#include "platform/Pasteboard.h"
 #include "platform/Trust.h"
 
 namespace vd {
@@ -23,18 +24,9 @@ namespace vd {
 // goes through it. Main thread only.
 class PasteService {
  public:
-  // Time as the service sees it: the main thread's clock and its one-shot
-  // timers, injectable so tests drive time by hand.
-  class Timing {
-   public:
-    virtual ~Timing() = default;
-    virtual double now() = 0;  // seconds, monotonic
-    virtual void after(double seconds, std::function<void()> task) = 0;
-  };
-
   // What the clipboard held before a paste: one entry per item.
   struct Snapshot {
-    std::vector<PasteClipboard::Item> items;
+    std::vector<Pasteboard::Item> items;
   };
 
   enum class Result {
@@ -43,16 +35,15 @@ class PasteService {
     nothingToPaste,  // the clip's content is gone; the clipboard is untouched
   };
 
+  // Every write and restore goes through `pasteboard`, which tells the
+  // clipboard watcher its change count, so that neither becomes a clip.
   struct Deps {
-    PasteClipboard& clipboard;
+    Pasteboard& pasteboard;
     KeySynth& keys;
     Trust& trust;
-    Timing& timing;
+    Clock& clock;
     PasteHost& host;
     BlobOpener blobs;
-    // Registers a change count of our own with the clipboard watcher, so
-    // that it skips that content once.
-    std::function<void(std::int64_t)> noteOwnWrite;
   };
 
   // Delays and bounds of the paste, in seconds.
@@ -95,7 +86,7 @@ class PasteService {
   void restore(const Snapshot& snap);
   std::int64_t writeContent(const PasteContent& content);
   void keystrokeStep(std::int64_t kept, std::shared_ptr<const Snapshot> snap);
-  void restoreCheck(std::int64_t kept, std::shared_ptr<const Snapshot> snap, double posted,
+  void restoreCheck(std::int64_t kept, std::shared_ptr<const Snapshot> snap, Date posted,
                     bool first);
 
   // Scheduled steps hold this weakly and do nothing once the service is gone.

@@ -85,6 +85,7 @@ std::vector<Pasteboard::Item> FakePasteboard::items() {
 std::int64_t FakePasteboard::clear() {
   item_.clear();
   urls_.clear();
+  fetched = 0;
   ++count_;
   noteOwnWrite(count_);
   return count_;
@@ -100,6 +101,7 @@ std::int64_t FakePasteboard::write(const std::vector<Item>& items, const std::ve
     }
   item_ = std::move(merged);
   urls_ = fileURLs;
+  fetched = 0;
   ++count_;
   noteOwnWrite(count_);
   return count_;

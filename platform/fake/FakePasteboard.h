@@ -20,6 +20,12 @@ class FakePasteboard final : public Pasteboard {
   // Another owner took the selection without our knowing its content yet.
   void bump() { ++count_; }
 
+  // Plays a pasteboard whose data is fetched on request, like X11's:
+  // contentRequests() then reports `fetched`, which each write sets back
+  // to 0 and tests raise to play the pasting program.
+  bool lazy = false;
+  std::int64_t fetched = 0;
+
   // Every read fails this way until cleared (none).
   Failure failReads = Failure::none;
   int reads = 0;  // data and string calls, for tests that count them
@@ -32,6 +38,9 @@ class FakePasteboard final : public Pasteboard {
   std::optional<Color> color() override;
   std::vector<Item> items() override;
   Failure lastFailure() const override { return failure_; }
+  std::optional<std::int64_t> contentRequests() override {
+    return lazy ? std::optional(fetched) : std::nullopt;
+  }
   std::int64_t clear() override;
   std::int64_t write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs = {}) override;
 

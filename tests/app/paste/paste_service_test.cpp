@@ -8,17 +8,30 @@
 #include <filesystem>
 #include <map>
 
-#include "PasteFakes.h"
 #include "app/paste/PasteService.h"
 #include "platform/fake/FakeKeySynth.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeTrust.h"
+#include "platform/fake/ManualClock.h"
+#include "platform/watcher/WatcherRig.h"
 
 namespace vd {
 namespace {
 
-using test::ManualTiming;
-using test::MemoryClipboard;
-using test::RecordingHost;
+const std::string kString = "public.utf8-plain-text";
+
+class RecordingHost final : public PasteHost {
+ public:
+  void closePanel() override { ++closes; }
+  void showAccessibilityCard(const std::string& title) override { cards.push_back(title); }
+  void showToast(const std::string& text) override { toasts.push_back(text); }
+
+  int closes = 0;
+  std::vector<std::string> cards;
+  std::vector<std::string> toasts;
+};
+
+std::optional<std::string> plain(FakePasteboard& pb) { return pb.string(kString); }
 
 Bytes bytes(std::string_view s) { return bytesOf(s); }
 
@@ -42,33 +55,35 @@ ClipRecord clip(ClipKind kind, std::string text, std::optional<std::string> blob
 }
 
 struct Rig {
-  MemoryClipboard board;
+  FakePasteboard board;
   FakeKeySynth keys;
   FakeTrust trust;
-  ManualTiming timing;
+  ManualClock timing;
   RecordingHost host;
   std::map<std::string, Bytes> blobs{
       {"aaa", bytes("{\\rtf1 hi}")}, {"png1", pngBytes()}, {"notpng", bytes("garbage")}};
   std::vector<std::int64_t> own;
   std::vector<double> postedAt;
-  std::unique_ptr<PasteService> owned = std::make_unique<PasteService>(
-      PasteService::Deps{board, keys, trust, timing, host,
-                         [this](const std::string& name) -> std::optional<Bytes> {
-                           auto it = blobs.find(name);
-                           if (it == blobs.end()) return std::nullopt;
-                           return it->second;
-                         },
-                         [this](std::int64_t cc) { own.push_back(cc); }});
+  const bool observed = [this] {
+    board.setOwnWriteObserver([this](std::int64_t cc) { own.push_back(cc); });
+    return true;
+  }();
+  std::unique_ptr<PasteService> owned = std::make_unique<PasteService>(PasteService::Deps{
+      board, keys, trust, timing, host, [this](const std::string& name) -> std::optional<Bytes> {
+        auto it = blobs.find(name);
+        if (it == blobs.end()) return std::nullopt;
+        return it->second;
+      }});
   PasteService& service = *owned;
 
   Rig() {
     keys.onPost = [this](const std::string&) { postedAt.push_back(timing.now()); };
-    board.foreignCopy("earlier");
+    board.copyText("earlier");
   }
 
-  std::vector<std::string> types() const {
+  std::vector<std::string> types() {
     std::vector<std::string> out;
-    for (const auto& item : board.content)
+    for (const auto& item : board.items())
       for (const auto& [type, data] : item) out.push_back(type);
     return out;
   }
@@ -112,27 +127,28 @@ TEST(PasteServiceWrite, WritesTheTypesOfEachKindAndModeWithBothMarkers) {
     expected.push_back("com.vandrel.own");
     expected.push_back("org.nspasteboard.TransientType");
     EXPECT_EQ(rig.types(), expected) << c.name;
-    for (const auto& [type, data] : rig.board.content.at(0))
+    const auto written = rig.board.items();
+    for (const auto& [type, data] : written.at(0))
       if (type.find("vandrel.own") != std::string::npos ||
           type.find("Transient") != std::string::npos)
         EXPECT_EQ(data, bytes("x")) << c.name;
     EXPECT_EQ(rig.own, std::vector<std::int64_t>{*cc}) << c.name;
-    EXPECT_EQ(*cc, rig.board.cc) << c.name;
+    EXPECT_EQ(*cc, rig.board.changeCount()) << c.name;
   }
 }
 
 TEST(PasteServiceWrite, WritesTheRightBytes) {
   Rig rig;
   rig.service.write(clip(ClipKind::richText, "hi", "rtf:aaa"), PasteMode::normal());
-  EXPECT_EQ(rig.board.content.at(0).at(0).second, rig.blobs["aaa"]);
-  EXPECT_EQ(rig.board.string(), "hi");
+  EXPECT_EQ(rig.board.items().at(0).at(0).second, rig.blobs["aaa"]);
+  EXPECT_EQ(plain(rig.board), "hi");
 
   rig.service.write(clip(ClipKind::richText, "hi", "rtf:aaa"), PasteMode::text(""));
-  EXPECT_EQ(rig.board.string(), "");
+  EXPECT_EQ(rig.board.items().at(0).at(0), (std::pair<std::string, Bytes>{kString, Bytes{}}));
 
   rig.service.write(clip(ClipKind::image, "", "img:png1"), PasteMode::normal());
-  EXPECT_EQ(rig.board.content.at(0).at(0).second, rig.blobs["png1"]);
-  const Bytes& tiff = rig.board.content.at(0).at(1).second;
+  EXPECT_EQ(rig.board.items().at(0).at(0).second, rig.blobs["png1"]);
+  const Bytes tiff = rig.board.items().at(0).at(1).second;
   EXPECT_TRUE(QImage::fromData(tiff.data(), int(tiff.size()), "TIFF").size() == QSize(4, 3));
 }
 
@@ -148,15 +164,16 @@ TEST(PasteServiceWrite, ReadsBlobsFromTheEncryptedFolderAndSkipsOnesThatDoNotOpe
            {blobOpener(store), {rtf, bytes("sealed")}},
            {blobOpener(otherKey), {bytes("sealed")}},
        }) {
-    MemoryClipboard board;
+    FakePasteboard board;
     FakeKeySynth keys;
     FakeTrust trust;
-    ManualTiming timing;
+    ManualClock timing;
     RecordingHost host;
-    PasteService service({board, keys, trust, timing, host, opener, {}});
+    PasteService service({board, keys, trust, timing, host, opener});
     service.write(clip(ClipKind::richText, "sealed", "rtf:" + name), PasteMode::normal());
     std::vector<Bytes> written;
-    for (const auto& [type, data] : board.content.at(0))
+    const auto items = board.items();
+    for (const auto& [type, data] : items.at(0))
       if (data != bytes("x")) written.push_back(data);
     EXPECT_EQ(written, expected);
   }
@@ -167,8 +184,7 @@ TEST(PasteServiceWrite, FileClipsWriteOneURLPerLineDroppingEmptyAndUnparsableLin
   Rig rig;
   rig.service.write(clip(ClipKind::file, "file:///tmp/a.txt\n\nfile:///tmp/b%20c.txt\nnot a url"),
                     PasteMode::normal());
-  ASSERT_TRUE(rig.board.urls);
-  EXPECT_EQ(*rig.board.urls,
+  EXPECT_EQ(rig.board.fileURLs(),
             (std::vector<std::string>{"file:///tmp/a.txt", "file:///tmp/b%20c.txt"}));
 }
 
@@ -178,7 +194,7 @@ TEST(PasteServiceWrite, AClipWithoutContentLeavesTheClipboardAlone) {
     Rig rig;
     EXPECT_FALSE(rig.service.write(c, PasteMode::normal()));
     EXPECT_FALSE(rig.service.write(c, PasteMode::plain()));
-    EXPECT_EQ(rig.board.string(), "earlier");
+    EXPECT_EQ(plain(rig.board), "earlier");
     EXPECT_TRUE(rig.own.empty());
   }
 }
@@ -216,11 +232,11 @@ TEST(PasteServicePaste, WithoutTrustOnlyCopiesAndRaisesTheCard) {
   rig.trust.trusted = false;
   EXPECT_EQ(rig.service.paste(clip(ClipKind::text, "two\nlines"), PasteMode::normal(), false),
             PasteService::Result::copiedOnly);
-  EXPECT_EQ(rig.board.string(), "two\nlines");
+  EXPECT_EQ(plain(rig.board), "two\nlines");
   EXPECT_EQ(rig.host.cards, std::vector<std::string>{"two lines"});
   rig.timing.advance(5);
   EXPECT_TRUE(rig.keys.posted.empty());
-  EXPECT_EQ(rig.board.string(), "two\nlines");
+  EXPECT_EQ(plain(rig.board), "two\nlines");
   EXPECT_EQ(rig.host.closes, 0);
 }
 
@@ -231,16 +247,16 @@ TEST(PasteServicePaste, PostsCtrlVThenRestoresTheEarlierContents) {
             PasteService::Result::pasting);
   EXPECT_EQ(rig.host.closes, 1);
   EXPECT_TRUE(rig.keys.posted.empty()) << "posted only after the delay";
-  EXPECT_EQ(rig.board.string(), "new");
+  EXPECT_EQ(plain(rig.board), "new");
   rig.timing.advance(0.06);
   ASSERT_EQ(rig.postedAt.size(), 1u);
-  EXPECT_NEAR(rig.postedAt[0] - start, 0.06, 1e-9);
+  EXPECT_NEAR(rig.postedAt[0] - start, 0.06, 1e-6);
   rig.timing.advance(0.39);
-  EXPECT_EQ(rig.board.string(), "new");
+  EXPECT_EQ(plain(rig.board), "new");
   rig.timing.advance(0.02);
-  EXPECT_EQ(rig.board.string(), "earlier");
+  EXPECT_EQ(plain(rig.board), "earlier");
   EXPECT_EQ(rig.own.size(), 2u) << "the write and the restore are both ours";
-  EXPECT_EQ(rig.own.back(), rig.board.cc);
+  EXPECT_EQ(rig.own.back(), rig.board.changeCount());
   EXPECT_EQ(rig.timing.pending(), 0u);
 }
 
@@ -286,21 +302,21 @@ TEST(PasteServicePaste, RestoreIsTimedFromTheKeystroke) {
   rig.service.paste(clip(ClipKind::text, "new"), PasteMode::normal(), false);
   rig.timing.advance(0.9);
   EXPECT_TRUE(rig.keys.posted.empty());
-  EXPECT_EQ(rig.board.string(), "new") << "the old contents must not be back before Ctrl+V";
+  EXPECT_EQ(plain(rig.board), "new") << "the old contents must not be back before Ctrl+V";
   rig.timing.advance(0.2);  // the wait ends at 1.06
   ASSERT_EQ(rig.postedAt.size(), 1u);
-  EXPECT_EQ(rig.board.string(), "new");
+  EXPECT_EQ(plain(rig.board), "new");
   rig.timing.advance(start + 1.06 + 0.41 - rig.timing.now());
-  EXPECT_EQ(rig.board.string(), "earlier");
+  EXPECT_EQ(plain(rig.board), "earlier");
 }
 
 TEST(PasteServicePaste, AForeignCopyWithinTheWindowIsNotOverwritten) {
   Rig rig;
   rig.service.paste(clip(ClipKind::text, "new"), PasteMode::normal(), false);
   rig.timing.advance(0.2);
-  rig.board.foreignCopy("someone else");
+  rig.board.copyText("someone else");
   rig.timing.advance(3);
-  EXPECT_EQ(rig.board.string(), "someone else");
+  EXPECT_EQ(plain(rig.board), "someone else");
   EXPECT_EQ(rig.own.size(), 1u);
 }
 
@@ -310,9 +326,9 @@ TEST(PasteServicePaste, ALaterPasteWinsOverTheEarliersRestore) {
   rig.timing.advance(0.2);
   rig.service.paste(clip(ClipKind::text, "two"), PasteMode::normal(), false);
   rig.timing.advance(0.3);  // the first restore comes due and finds "two"
-  EXPECT_EQ(rig.board.string(), "two");
+  EXPECT_EQ(plain(rig.board), "two");
   rig.timing.advance(3);
-  EXPECT_EQ(rig.board.string(), "one") << "the second paste's snapshot held the first clip";
+  EXPECT_EQ(plain(rig.board), "one") << "the second paste's snapshot held the first clip";
 }
 
 TEST(PasteServicePaste, OnALazyClipboardWaitsUntilTheTargetFetched) {
@@ -320,10 +336,10 @@ TEST(PasteServicePaste, OnALazyClipboardWaitsUntilTheTargetFetched) {
   rig.board.lazy = true;
   rig.service.paste(clip(ClipKind::text, "new"), PasteMode::normal(), false);
   rig.timing.advance(0.06 + 0.4 + 0.2);
-  EXPECT_EQ(rig.board.string(), "new") << "not fetched yet";
+  EXPECT_EQ(plain(rig.board), "new") << "not fetched yet";
   rig.board.fetched = 1;
   rig.timing.advance(0.05 + PasteService::kFetchSettle + 0.001);
-  EXPECT_EQ(rig.board.string(), "earlier");
+  EXPECT_EQ(plain(rig.board), "earlier");
 }
 
 TEST(PasteServicePaste, ATargetThatNeverFetchesKeepsTheClipAndNothingHangs) {
@@ -331,7 +347,7 @@ TEST(PasteServicePaste, ATargetThatNeverFetchesKeepsTheClipAndNothingHangs) {
   rig.board.lazy = true;
   rig.service.paste(clip(ClipKind::text, "new"), PasteMode::normal(), false);
   rig.timing.advance(10);
-  EXPECT_EQ(rig.board.string(), "new");
+  EXPECT_EQ(plain(rig.board), "new");
   EXPECT_EQ(rig.timing.pending(), 0u);
 }
 
@@ -341,7 +357,7 @@ TEST(PasteServicePaste, AKeystrokeThatCannotBePostedLeavesTheClip) {
   EXPECT_EQ(rig.service.paste(clip(ClipKind::text, "new"), PasteMode::normal(), false),
             PasteService::Result::pasting);
   rig.timing.advance(5);
-  EXPECT_EQ(rig.board.string(), "new");
+  EXPECT_EQ(plain(rig.board), "new");
   EXPECT_EQ(rig.timing.pending(), 0u);
 }
 
@@ -353,7 +369,7 @@ TEST(PasteServicePaste, AClipWithoutContentPastesNothingAndSaysSo) {
               PasteService::Result::nothingToPaste);
     rig.timing.advance(5);
     EXPECT_TRUE(rig.keys.posted.empty());
-    EXPECT_EQ(rig.board.string(), "earlier");
+    EXPECT_EQ(plain(rig.board), "earlier");
     EXPECT_EQ(rig.host.toasts, std::vector<std::string>{PasteService::kNothingToPaste});
     EXPECT_TRUE(rig.host.cards.empty());
   }
@@ -365,7 +381,37 @@ TEST(PasteServicePaste, PendingStepsDoNothingOnceTheServiceIsGone) {
   rig.owned.reset();
   rig.timing.advance(5);
   EXPECT_TRUE(rig.keys.posted.empty());
-  EXPECT_EQ(rig.board.string(), "new");
+  EXPECT_EQ(plain(rig.board), "new");
+}
+
+TEST(PasteServiceWatcher, NeitherTheWriteNorItsRestoreBecomesAClip) {
+  test::WatcherRig w;
+  w.pb.copyText("earlier");
+  w.settle();
+  ASSERT_EQ(w.sink.texts(), std::vector<std::string>{"earlier"});
+
+  FakeKeySynth keys;
+  RecordingHost host;
+  PasteService service({w.pb, keys, w.trust, w.clock, host, {}});
+  ASSERT_TRUE(service.write(clip(ClipKind::text, "copied"), PasteMode::normal()));
+  w.settle();
+  w.pb.copyText("again");
+  w.settle();
+  ASSERT_EQ(w.sink.texts(), (std::vector<std::string>{"earlier", "again"}));
+
+  EXPECT_EQ(service.paste(clip(ClipKind::text, "pasted"), PasteMode::normal(), false),
+            PasteService::Result::pasting);
+  w.clock.advance(0.1);
+  ASSERT_EQ(keys.posted.size(), 1u);
+  w.clock.advance(0.5);  // restored as it was: a foreign copy without markers
+  EXPECT_EQ(w.pb.string(kString), "again");
+  EXPECT_EQ(w.pb.types(), std::vector<std::string>{kString});
+  w.settle();
+  EXPECT_EQ(w.sink.texts(), (std::vector<std::string>{"earlier", "again"}));
+
+  w.pb.copyText("again");  // the same text copied anew is recorded
+  w.settle();
+  EXPECT_EQ(w.sink.texts(), (std::vector<std::string>{"earlier", "again", "again"}));
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <QProcess>
 #include <map>
 
+#include "QtTestPasteboard.h"
 #include "app/paste/PasteService.h"
-#include "app/paste/QtPasteClipboard.h"
-#include "app/paste/QtPasteTiming.h"
+#include "platform/x11/QtClock.h"
 #include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
@@ -59,20 +59,23 @@ Bytes bytesOf(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
 const QByteArray kRtf = "{\\rtf1\\ansi {\\b bold} words}";
 
 struct X11Rig {
-  QtPasteClipboard board;
+  test::QtTestPasteboard board;
   X11KeySynth keys;
   X11Trust trust;
-  QtPasteTiming timing;
+  QtClock timing;
   NoHost host;
   std::map<std::string, Bytes> blobs{{"rtf1", bytesOf(kRtf)}, {"png1", bytesOf(pngBytes())}};
   std::vector<std::int64_t> own;
+  const bool observed = [this] {
+    board.setOwnWriteObserver([this](std::int64_t cc) { own.push_back(cc); });
+    return true;
+  }();
   PasteService service{PasteService::Deps{board, keys, trust, timing, host,
                                           [this](const std::string& name) -> std::optional<Bytes> {
                                             auto it = blobs.find(name);
                                             if (it == blobs.end()) return std::nullopt;
                                             return it->second;
-                                          },
-                                          [this](std::int64_t cc) { own.push_back(cc); }}};
+                                          }}};
 };
 
 ClipRecord clip(ClipKind kind, std::string text, std::optional<std::string> blob = {}) {
