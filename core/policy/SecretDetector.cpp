@@ -87,6 +87,60 @@ const Regex& uuid() {
   return r;
 }
 
+namespace {
+bool isAsciiNumeral(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isAsciiLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool holdsAsciiDigit(const icu::UnicodeString& text, const Regex::Match& m) {
+  for (std::int32_t i = m.start; i < m.end; ++i) {
+    const char16_t c = text.charAt(i);
+    if (c >= u'0' && c <= u'9') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A later start inside a digit-free match can only find a shorter piece of
+// the same run, so the search goes on after it.
+bool rowMatches(const Row& row, const icu::UnicodeString& text) {
+  std::int32_t from = 0;
+  while (true) {
+    const auto found = row.regex.find(text, from);
+    if (!found.match) return false;
+    if (!row.needsDigit || holdsAsciiDigit(text, *found.match)) return true;
+    from = std::max(found.match->end, found.match->start + 1);
+  }
+}
+
+// Whether the text is run-together words with an optional number, as
+// "^([A-Z]?[a-z]{2,}){3,}[0-9]*$" says. Worked out directly because that
+// pattern splits a lower-case run in exponentially many ways before it
+// fails. A capital can only open a word, so the letters fall into chunks
+// (one optional capital, then lower-case letters); a chunk with k of them
+// can be cut into 1 to k/2 words, so the text qualifies when every chunk
+// has at least two and the chunks can give three words in all.
+bool isRunTogetherWords(std::string_view t) {
+  std::size_t end = t.size();
+  while (end > 0 && isAsciiNumeral(t[end - 1])) --end;
+  const auto letters = t.substr(0, end);
+  if (letters.empty()) return false;
+  std::size_t words = 0;
+  std::size_t i = 0;
+  while (i < letters.size()) {
+    if (isAsciiUpperLetter(letters[i])) ++i;
+    std::size_t lower = 0;
+    while (i < letters.size() && isAsciiLowerLetter(letters[i])) {
+      ++lower;
+      ++i;
+    }
+    if (lower < 2) return false;
+    if (i < letters.size() && !isAsciiUpperLetter(letters[i])) return false;
+    words += lower / 2;
+  }
+  return words >= 3;
+}
+
 }  // namespace SecretPatterns
 
 namespace SecretDetector {
@@ -164,26 +218,6 @@ bool mayMatch(const P::Row& row, std::string_view text) {
   return row.literals.empty();
 }
 
-bool holdsAsciiDigit(const icu::UnicodeString& text, const Regex::Match& m) {
-  for (std::int32_t i = m.start; i < m.end; ++i) {
-    const char16_t c = text.charAt(i);
-    if (c >= u'0' && c <= u'9') return true;
-  }
-  return false;
-}
-
-// A later start inside a digit-free match can only find a shorter piece of
-// the same run, so the search goes on after it.
-bool rowMatches(const P::Row& row, const icu::UnicodeString& text) {
-  std::int32_t from = 0;
-  while (true) {
-    const auto found = row.regex.find(text, from);
-    if (!found.match) return false;
-    if (!row.needsDigit || holdsAsciiDigit(text, *found.match)) return true;
-    from = std::max(found.match->end, found.match->start + 1);
-  }
-}
-
 bool isTokenChar(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          c == '_' || c == '-' || c == '+' || c == '/' || c == '=';
@@ -205,34 +239,6 @@ bool isWordLike(std::string_view piece) {
   const bool restLower = std::all_of(rest.begin(), rest.end(), isLower);
   const bool allUpper = std::all_of(piece.begin(), piece.end(), isUpper);
   return restLower || allUpper;
-}
-
-// Whether the text is run-together words with an optional number, as
-// "^([A-Z]?[a-z]{2,}){3,}[0-9]*$" says. Worked out directly because that
-// pattern splits a lower-case run in exponentially many ways before it
-// fails. A capital can only open a word, so the letters fall into chunks
-// (one optional capital, then lower-case letters); a chunk with k of them
-// can be cut into 1 to k/2 words, so the text qualifies when every chunk
-// has at least two and the chunks can give three words in all.
-bool isRunTogetherWords(std::string_view t) {
-  std::size_t end = t.size();
-  while (end > 0 && isAsciiDigit(t[end - 1])) --end;
-  const auto letters = t.substr(0, end);
-  if (letters.empty()) return false;
-  std::size_t words = 0;
-  std::size_t i = 0;
-  while (i < letters.size()) {
-    if (isUpper(letters[i])) ++i;
-    std::size_t lower = 0;
-    while (i < letters.size() && isLower(letters[i])) {
-      ++lower;
-      ++i;
-    }
-    if (lower < 2) return false;
-    if (i < letters.size() && !isUpper(letters[i])) return false;
-    words += lower / 2;
-  }
-  return words >= 3;
 }
 
 }  // namespace
@@ -313,7 +319,7 @@ bool looksLikeRandomToken(std::string_view text) {
       if (isWordLike(p)) wordChars += p.size();
     }
     if (static_cast<double>(wordChars) / static_cast<double>(n) >= 0.4) return false;
-  } else if (pieces.size() == 1 && isRunTogetherWords(text)) {
+  } else if (pieces.size() == 1 && P::isRunTogetherWords(text)) {
     return false;
   }
 
@@ -344,7 +350,7 @@ Verdict verdict(std::string_view text) {
   for (const auto& row : P::table()) {
     if (!mayMatch(row, t)) continue;
     if (!wide) wide = utf16(t);
-    if (rowMatches(row, *wide)) return Verdict::secret(row.label);
+    if (P::rowMatches(row, *wide)) return Verdict::secret(row.label);
   }
   if (looksLikeRandomToken(t)) return Verdict::secret(std::string(genericLabel));
   return Verdict::normal();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/Regex.h"
@@ -25,6 +26,14 @@ struct Row {
 
 // In the order they are tried; rows that do not compile are left out.
 const std::vector<Row>& table();
+
+// Whether a row finds a match anywhere in the text, its digit rule included.
+bool rowMatches(const Row& row, const icu::UnicodeString& text);
+
+// Whether the whole text is run-together words with an optional number, as
+// "^([A-Z]?[a-z]{2,}){3,}[0-9]*$" says, without that pattern's exponential
+// backtracking.
+bool isRunTogetherWords(std::string_view text);
 
 const Regex& strongWords();
 const Regex& plainCode();

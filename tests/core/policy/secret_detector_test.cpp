@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+
+#include <unicode/regex.h>
 #include <string>
 #include <vector>
 
@@ -371,4 +375,60 @@ TEST(SecretPatterns, RunawayPatternIsStopped) {
   EXPECT_TRUE(result.stopped);
   EXPECT_FALSE(result.match);
   EXPECT_FALSE(Regex("(unclosed").ok());
+}
+
+// The run-together test is worked out without the pattern it stands for;
+// on short texts the pattern itself is safe to run, and both must agree.
+TEST(SecretPatterns, RunTogetherWordsAgreesWithItsPattern) {
+  const Regex pattern("^([A-Z]?[a-z]{2,}){3,}[0-9]*$");
+  std::mt19937 gen(3);
+  for (int i = 0; i < 20'000; ++i) {
+    const std::string t = randomChars(1 + gen() % 14, i % 2 ? "abAB1" : "abcA1", gen());
+    EXPECT_EQ(SecretPatterns::isRunTogetherWords(t), pattern.matchesWhole(utf16(t))) << t;
+  }
+  for (const char* t : {"SuperLongCamel2024", "abcdef", "Abcdef12", "AbAbAb", "abab", "ABcdef"}) {
+    EXPECT_EQ(SecretPatterns::isRunTogetherWords(t), pattern.matchesWhole(utf16(t))) << t;
+  }
+}
+
+// The rows whose run must hold a digit check it outside the pattern; a
+// brute-force search over every start and end says what they must find.
+TEST(SecretPatterns, DigitRuleAgreesWithBruteForce) {
+  const auto& table = SecretPatterns::table();
+  const auto row = std::find_if(table.begin(), table.end(),
+                                [](const auto& r) { return r.label == "API key"; });
+  ASSERT_NE(row, table.end());
+  UErrorCode status = U_ZERO_ERROR;
+  UParseError parse;
+  std::unique_ptr<icu::RegexPattern> whole(icu::RegexPattern::compile(
+      utf16("\\bsk-[A-Za-z0-9_-]{20,}\\b"), 0, parse, status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::mt19937 gen(5);
+  int found = 0;
+  for (int i = 0; i < 400; ++i) {
+    std::string t;
+    while (t.size() < 34) {
+      const auto r = gen() % 10;
+      t += r < 3 ? std::string("sk-") : r < 7 ? randomChars(1 + gen() % 6, "ab-", gen())
+           : r < 8 ? std::string("1") : r < 9 ? std::string(" ") : std::string("\u00e9");
+    }
+    const icu::UnicodeString wide = utf16(t);
+    bool expected = false;
+    std::unique_ptr<icu::RegexMatcher> m(whole->matcher(wide, status));
+    m->useTransparentBounds(true);
+    for (std::int32_t s = 0; s < wide.length() && !expected; ++s) {
+      for (std::int32_t e = s + 1; e <= wide.length() && !expected; ++e) {
+        m->region(s, e, status);
+        if (!m->matches(status)) continue;
+        for (std::int32_t k = s; k < e; ++k) {
+          if (wide.charAt(k) >= u'0' && wide.charAt(k) <= u'9') expected = true;
+        }
+      }
+    }
+    EXPECT_EQ(SecretPatterns::rowMatches(*row, wide), expected) << t;
+    found += expected ? 1 : 0;
+  }
+  // Both answers are well represented among the texts.
+  EXPECT_GT(found, 20);
+  EXPECT_LT(found, 360);
 }
