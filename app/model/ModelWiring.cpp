@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/model/AppModelSettings.h"
 #include "app/model/HistoryOpening.h"
 #include "app/model/WatcherCapture.h"
 #include "core/util/Log.h"
@@ -24,13 +25,15 @@ AppModel& ModelWiring::makeShared() {
 
   // Lives as long as the process, like the model that uses it.
   static std::unique_ptr<WatcherCapture> road;
+  static std::unique_ptr<AppModelSettings> prefs;
   road = std::make_unique<WatcherCapture>(watcher, pasteboard, recognizer);
+  prefs = std::make_unique<AppModelSettings>(settings);
 
   AppModel::Parts parts;
   parts.store = std::move(history.store);
   parts.blobs = std::move(history.blobs);
   parts.storeError = std::move(history.storeError);
-  parts.settings = &settings;
+  parts.settings = prefs.get();
   parts.capture = road.get();
   parts.clock = &clock;
   parts.panel = &panel;

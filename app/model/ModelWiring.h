@@ -11,11 +11,11 @@ namespace vd {
 class AICoordinator;
 class ClipboardWatcher;
 class Clock;
-class ModelSettings;
 class PanelService;
 class Pasteboard;
 class Recognizer;
 class SecretStore;
+class Settings;
 class Trust;
 
 // Builds the application's one model at start-up: the history key from the
@@ -30,7 +30,7 @@ struct ModelWiring {
   Recognizer& recognizer;
   Clock& clock;
   Trust& trust;
-  ModelSettings& settings;
+  Settings& settings;
   PanelService& panel;
   AICoordinator& ai;
   // Screen-capture preflight without prompting; absent: allowed.

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "ModelFakes.h"
+#include "app/model/AppModelSettings.h"
 #include "app/model/BlobStoreFiles.h"
 #include "app/model/ClipStoreHistory.h"
 #include "app/model/HistoryOpening.h"
@@ -352,4 +353,28 @@ TEST(ModelOnStore, ExpiredSecretsLeaveTheListAndImagesGetOneMarker) {
   rig.model->reload();
   ASSERT_EQ(rig.model->clips().size(), 1u);  // found by its recognised text
   EXPECT_EQ(rig.model->clips()[0].id, id);
+}
+
+TEST(ModelOnStore, TimedPauseEndsByItselfInTheSettingsFile) {
+  StoreRig rig;
+  TempFolder config;
+  Settings settings(config.path, [&rig] { return rig.clock.now(); });
+  AppModelSettings prefs(settings);
+  settings.setPausedUntil(std::optional<Date>(rig.clock.now() + 300));
+  settings.setRetentionDays(std::map<std::string, int>{{"Links", 7}});
+  EXPECT_EQ(prefs.retentionDays(), (std::map<std::string, int>{{"Links", 7}}));
+
+  AppModel::Parts parts;
+  parts.store = std::make_unique<ClipStoreHistory>(
+      std::make_unique<ClipStore>((rig.dir / "other.db").string(), keyOf(3), ClipStore::Tokenizer::trigram));
+  parts.settings = &prefs;
+  parts.clock = &rig.clock;
+  AppModel model(std::move(parts));
+  model.start();
+  rig.clock.advance(300);
+  EXPECT_TRUE(settings.values().pausedUntil);  // not past its end yet
+  rig.clock.advance(5);
+  EXPECT_FALSE(settings.values().pausedUntil);
+  Settings reread(config.path, [&rig] { return rig.clock.now(); });
+  EXPECT_FALSE(reread.values().pausedUntil);
 }
