@@ -1,5 +1,6 @@
-// Every text transform on a 1 MB text, and the line diff at the diff sheet's
-// cap of 2000 lines.
+// Every text transform on a 1 MB text (mostly ASCII prose, then again on
+// text with almost no ASCII), and the line diff at the diff sheet's cap of
+// 2000 lines.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -33,6 +34,17 @@ const std::string& prose() {
   return text;
 }
 
+// Almost no ASCII: CJK, Greek, emoji with modifiers, combining marks.
+const std::string& scripts() {
+  static const std::string text = [] {
+    const char* parts[] = {"日本語のテキスト、", "Ελληνικά κείμενα ΟΔΟΣ ", "👍🏽👋🏿🇩🇪 ", "e\u0301a\u0308 ", "\r\n"};
+    std::string s;
+    for (int i = 0; s.size() < kSize; ++i) s += parts[i % 5];
+    return s;
+  }();
+  return text;
+}
+
 const std::string& json() {
   static const std::string text = [] {
     std::string s = "[";
@@ -48,24 +60,32 @@ const std::string& json() {
 
 std::string applied(const char* id, const std::string& text) { return *Transforms::find(id)->apply(text); }
 
-// The input each transform does its full work on.
-const std::string& inputFor(const std::string& id) {
-  static std::map<std::string, std::string> encoded;
-  if (id == "b64d") return encoded.try_emplace(id, applied("b64e", prose())).first->second;
-  if (id == "urld") return encoded.try_emplace(id, applied("urle", prose())).first->second;
-  if (id == "hexd") return encoded.try_emplace(id, applied("hexe", prose().substr(0, kSize / 2))).first->second;
-  if (id == "htmld") return encoded.try_emplace(id, applied("htmle", prose())).first->second;
+// The input each transform does its full work on, made from `base`.
+const std::string& inputFor(const std::string& id, const std::string& base) {
+  static std::map<std::pair<std::string, const std::string*>, std::string> made;
+  auto make = [&](const std::string& text) -> const std::string& {
+    return made.try_emplace({id, &base}, text).first->second;
+  };
+  if (id == "b64d") return make(applied("b64e", base));
+  if (id == "urld") return make(applied("urle", base));
+  if (id == "hexd") {
+    // Half the text (hex doubles it), cut where a character starts.
+    std::size_t cut = kSize / 2;
+    while ((static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    return make(applied("hexe", base.substr(0, cut)));
+  }
+  if (id == "htmld") return make(applied("htmle", base));
   if (id == "jsonpretty" || id == "jsonsort" || id == "jsonmin") return json();
   if (id == "jwt") {
     std::string payload = applied("b64e", json());
     for (char& c : payload) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return encoded.try_emplace(id, "eyJhbGciOiJIUzI1NiJ9." + payload + ".c2ln").first->second;
+    return make("eyJhbGciOiJIUzI1NiJ9." + payload + ".c2ln");
   }
-  return prose();
+  return base;
 }
 
-void runTransform(benchmark::State& state, const Transform* t) {
-  const std::string& input = inputFor(t->id);
+void runTransform(benchmark::State& state, const Transform* t, const std::string* base) {
+  const std::string& input = inputFor(t->id, *base);
   for (auto _ : state) {
     auto out = t->apply(input);
     benchmark::DoNotOptimize(out);
@@ -105,7 +125,12 @@ BENCHMARK(BM_LineDiffDisjointAtCap)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
   for (const Transform& t : Transforms::all()) {
-    benchmark::RegisterBenchmark(("BM_Transform/" + t.id).c_str(), runTransform, &t)
+    benchmark::RegisterBenchmark(("BM_Transform/" + t.id).c_str(), runTransform, &t, &prose())
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const Transform& t : Transforms::all()) {
+    if (t.group == "JSON") continue;  // same input as above
+    benchmark::RegisterBenchmark(("BM_TransformScripts/" + t.id).c_str(), runTransform, &t, &scripts())
         ->Unit(benchmark::kMillisecond);
   }
   return true;

@@ -93,12 +93,22 @@ std::size_t Graphemes::after(std::size_t pos) {
     if (next < 0x80) return (c == '\r' && next == '\n') ? pos + 2 : pos + 1;
   }
   std::size_t p = pos;
-  const char32_t first = UnicodeText::decode(text_, p);
+  bool firstAlone;
+  if (pos == aheadAt_) {
+    p = aheadEnd_;
+    firstAlone = aheadAlone_;
+  } else {
+    firstAlone = standsAlone(UnicodeText::decode(text_, p));
+  }
   if (p == n) return n;
   std::size_t q = p;
   const char32_t second = UnicodeText::decode(text_, q);
-  if (first == '\r' && second == '\n') return q;
-  if (standsAlone(first) && standsAlone(second)) return p;
+  // CR is ASCII: CR LF never gets here.
+  const bool secondAlone = standsAlone(second);
+  aheadAt_ = p;
+  aheadEnd_ = q;
+  aheadAlone_ = secondAlone;
+  if (firstAlone && secondAlone) return p;
   const int32_t b = icu().following(static_cast<int32_t>(pos));
   return b == icu::BreakIterator::DONE ? n : static_cast<std::size_t>(b);
 }

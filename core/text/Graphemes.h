@@ -36,6 +36,11 @@ class Graphemes {
   icu::BreakIterator& icu();
 
   std::string_view text_;
+  // The code point looked ahead at by the last step, which the next step
+  // starts with.
+  std::size_t aheadAt_ = npos;
+  std::size_t aheadEnd_ = 0;
+  bool aheadAlone_ = false;
   icu::BreakIterator* iterator_ = nullptr;
   UText* utext_ = nullptr;
 };

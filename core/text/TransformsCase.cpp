@@ -111,11 +111,17 @@ std::vector<std::string_view> wordSpans(std::string_view text) {
       letter = upperCase || lowerCase;
     } else {
       const std::string_view ch = text.substr(pos, next - pos);
-      const char32_t first = firstCodePoint(ch);
+      std::size_t p = pos;
+      const auto first = static_cast<UChar32>(decode(text, p));
       letter = isLetter(first);
       number = isNumber(first);
-      upperCase = isUpperCase(ch, first);
-      lowerCase = !upperCase && isLowerCase(ch, first);
+      if (p == next) {
+        upperCase = u_isUUppercase(first);
+        lowerCase = !upperCase && u_isULowercase(first);
+      } else {
+        upperCase = isUpperCase(ch, first);
+        lowerCase = !upperCase && isLowerCase(ch, first);
+      }
     }
     if (upperCase && previousLowerOrNumber) flush(pos);
     if (letter || number) {
