@@ -35,6 +35,9 @@ struct CipherFile::Impl {
   // it need not read the header back.
   sqlite3_int64 lastHeaderAt = -1;
   std::uint32_t lastHeaderPgno = 0;
+  // WAL: where the frames this handle wrote since the log last restarted
+  // end; such a frame cannot be a torn write of a crashed writer.
+  sqlite3_int64 ownFramesEnd = 0;
   // WAL: page data that arrived in pieces (a write split at a sync point).
   sqlite3_int64 pendingAt = -1;
   std::size_t pendingLo = 0, pendingHi = 0;
@@ -269,6 +272,7 @@ int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) 
       sqlite3_log(SQLITE_IOERR_WRITE, "cipher: WAL page size %u", be32(src + 8));
       return SQLITE_IOERR_WRITE;
     }
+    if (pos == 0) m.ownFramesEnd = 0;
     const int r = f->real->pMethods->xWrite(f->real, src, int(n), pos);
     if (r != SQLITE_OK) return r;
     pos += n, src += n, left -= n;
@@ -318,6 +322,7 @@ int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) 
     if (pr != SQLITE_OK) return pr;
     const int w = writePage(f, pgno, page, frameAt + kFrameHeader);
     if (w != SQLITE_OK) return w;
+    m.ownFramesEnd = std::max(m.ownFramesEnd, frameAt + kFrame);
   }
   return SQLITE_OK;
 }
@@ -336,10 +341,12 @@ int walRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
     // A whole frame: recovery, which judges the frame by its own checksum.
     // A frame that fails authentication (a write torn by a crash) is handed
     // over with its page zeroed and its salt spoilt, so it ends the log.
+    // Frames this handle wrote itself were whole: for them it is an error.
     const int rr = f->real->pMethods->xRead(f->real, out, amt, off);
     if (rr != SQLITE_OK) return rr;
     const std::uint32_t pgno = be32(out);
     if (pgno == 0 || !m.codec.decrypt(pgno, out + kFrameHeader, out + kFrameHeader)) {
+      if (frameAt < m.ownFramesEnd) return authFailure(pgno, "WAL");
       std::memset(out + kFrameHeader, 0, kPage);
       for (int i = 8; i < 12; ++i) out[i] = std::uint8_t(~out[i]);
     }
@@ -446,6 +453,7 @@ int xWrite(sqlite3_file* file, const void* in, int amt, sqlite3_int64 off) {
 int xTruncate(sqlite3_file* file, sqlite3_int64 size) {
   CipherFile* f = self(file);
   f->impl->lastHeaderAt = f->impl->pendingAt = f->impl->lastWord4At = -1;
+  f->impl->ownFramesEnd = std::min(f->impl->ownFramesEnd, size);
   return f->real->pMethods->xTruncate(f->real, size);
 }
 
