@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 
 #include "core/crypto/Hashing.h"
+#include "core/policy/TextSniffer.h"
 #include "core/text/Graphemes.h"
 #include "core/text/TransformFunctions.h"
 #include "core/text/UnicodeText.h"
@@ -228,16 +229,11 @@ Result count(std::string_view text) {
 }
 
 Result rgb(std::string_view text) {
-  // The colour sniffer's rule: "#" and 3, 6 or 8 hex digits, trimmed; only
-  // the six-digit form has a plain rgb() spelling.
-  const std::string_view t = UnicodeText::trim(text, isWhiteOrLineBreak);
-  if (t.size() != 7 || t[0] != '#') return std::nullopt;
+  // Three- and eight-digit colours have no plain rgb() spelling.
+  const std::optional<std::string> hex = TextSniffer::colorHex(text);
+  if (!hex || hex->size() != 7) return std::nullopt;
   std::uint32_t v = 0;
-  for (std::size_t i = 1; i < 7; ++i) {
-    const int d = digitValue(t[i], 16);
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<std::uint32_t>(d);
-  }
+  for (std::size_t i = 1; i < 7; ++i) v = v * 16 + static_cast<std::uint32_t>(digitValue((*hex)[i], 16));
   return "rgb(" + std::to_string(v >> 16) + ", " + std::to_string((v >> 8) & 0xFF) + ", " +
          std::to_string(v & 0xFF) + ")";
 }
