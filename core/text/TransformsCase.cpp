@@ -168,7 +168,14 @@ Result sentence(std::string_view text) {
   if (text.empty()) return std::string();
   Graphemes g(text);
   const std::size_t firstEnd = g.after(0);
-  return UnicodeText::upper(text.substr(0, firstEnd)) + UnicodeText::lower(text.substr(firstEnd));
+  const std::string_view first = text.substr(0, firstEnd);
+  // Lower-cased as a whole, so that a sigma right after the first letter
+  // still sees that letter and ends a word as ς.
+  const std::string lowered = UnicodeText::lower(text);
+  const std::string loweredFirst = UnicodeText::lower(first);
+  if (lowered.compare(0, loweredFirst.size(), loweredFirst) == 0)
+    return UnicodeText::upper(first) + lowered.substr(loweredFirst.size());
+  return UnicodeText::upper(first) + UnicodeText::lower(text.substr(firstEnd));
 }
 
 Result camel(std::string_view text) {

@@ -19,6 +19,8 @@ TEST(TransformsCase, Table) {
       {" hello World", "sentence", " hello world"},
       {"hELLO WORLD", "sentence", "Hello world"},
       {"ßig", "sentence", "SSig"},
+      {"ΑΣ ΟΔΟΣ", "sentence", "Ας οδος"},
+      {"éCOLE", "sentence", "École"},
       {"", "sentence", ""},
       // Word splitting through the identifier cases.
       {"helloWorld_foo-bar2Baz", "snake", "hello_world_foo_bar2_baz"},
