@@ -245,6 +245,15 @@ TEST(SecretDetector, RandomTokens) {
       {"low entropy", "aaaaaaaaaaaabbbbbbbbbbbb1212cdef", kNormal},
       {"few distinct characters", repeat("abcdefghijk12", 3), kNormal},
   });
+  // Entropy: fifteen characters equally often give log2(15) = 3.91 bits,
+  // fourteen give 3.81.
+  EXPECT_TRUE(SecretDetector::looksLikeRandomToken(repeat("A2B3C4D5E6FGHJK", 2)));
+  EXPECT_FALSE(SecretDetector::looksLikeRandomToken(repeat("A2B3C4D5E6FGHJ", 2)));
+  // Word-like share: 12 of 30 characters (40 %) is too much, 11 is not.
+  const std::string rest18 = alnum(18, 21);
+  ASSERT_TRUE(SecretDetector::looksLikeRandomToken("Abcdefghijk_" + rest18));
+  EXPECT_FALSE(SecretDetector::looksLikeRandomToken("Abcdefghijkl_" + rest18.substr(1)));
+  EXPECT_FALSE(SecretDetector::looksLikeRandomToken("ABCDEFGHIJKL/" + rest18.substr(1)));
   // Word-like pieces under 40 % of the text leave the rest to entropy.
   EXPECT_TRUE(SecretDetector::looksLikeRandomToken("api_" + alnum(40, 4)));
   EXPECT_FALSE(SecretDetector::looksLikeRandomToken(""));
