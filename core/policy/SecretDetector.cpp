@@ -25,10 +25,11 @@ const std::vector<Row>& table() {
       const char* pattern;
       bool needsDigit;
       std::vector<std::string> literals;
+      bool startsWithLiteral = true;
       bool anyCase = false;
     };
     const Source sources[] = {
-        {"Private key", "-----BEGIN [A-Z ]*PRIVATE KEY-----", false, {"PRIVATE KEY-----"}},
+        {"Private key", "-----BEGIN [A-Z ]*PRIVATE KEY-----", false, {"PRIVATE KEY-----"}, false},
         {"AWS access key", "\\b(?:AKIA|ASIA)[A-Z0-9]{16}\\b", false, {"AKIA", "ASIA"}},
         {"GitHub token", "\\bgh[pousr]_[A-Za-z0-9]{30,}+\\b", false, {"gh"}},
         {"GitHub token", "\\bgithub_pat_[A-Za-z0-9_]{40,}+\\b", false, {"github_pat_"}},
@@ -37,22 +38,22 @@ const std::vector<Row>& table() {
         {"Anthropic key", "\\bsk-ant-[A-Za-z0-9_-]{20,}+", false, {"sk-ant-"}},
         {"API key", "\\bsk-[A-Za-z0-9_-]{20,}\\b", true, {"sk-"}},
         {"Stripe key", "\\b[sr]k_(?:live|test)_[A-Za-z0-9]{16,}+\\b", false,
-         {"k_live_", "k_test_"}},
+         {"k_live_", "k_test_"}, false},
         {"Stripe webhook secret", "\\bwhsec_[A-Za-z0-9+/=_-]{16,}+", false, {"whsec_"}},
         {"Resend key", "\\bre_[A-Za-z0-9_]{24,}+\\b", true, {"re_"}},
         {"Google API key", "\\bAIza[A-Za-z0-9_-]{35}\\b", false, {"AIza"}},
         {"JSON web token",
          "\\beyJ[A-Za-z0-9_-]{8,}+\\.eyJ[A-Za-z0-9_-]{8,}+\\.[A-Za-z0-9_-]{8,}\\b", false,
-         {".eyJ"}},
+         {".eyJ"}, false},
         // No character outside ASCII folds to one of these letters, so an
         // ASCII comparison finds every text that "(?i)" could match.
         {"Bearer token", "(?i)\\bbearer\\s++[A-Za-z0-9._~+/-]{24,}+=*+", false, {"bearer"},
-         true},
+         true, true},
     };
     std::vector<Row> out;
     for (const auto& s : sources) {
       Regex r(s.pattern);
-      if (r.ok()) out.push_back(Row{s.label, std::move(r), s.needsDigit, s.literals, s.anyCase});
+      if (r.ok()) out.push_back(Row{s.label, std::move(r), s.needsDigit, s.literals, s.anyCase, s.startsWithLiteral});
     }
     return out;
   }();
@@ -101,13 +102,69 @@ bool holdsAsciiDigit(const icu::UnicodeString& text, const Regex::Match& m) {
 
 }  // namespace
 
+// The UTF-16 text with ASCII letters lower-cased and nothing else changed,
+// so that offsets stay the same.
+icu::UnicodeString asciiLowered(const icu::UnicodeString& text) {
+  icu::UnicodeString out(text);
+  const std::int32_t n = text.length();
+  // While the buffer is open the string reports length 0.
+  char16_t* p = out.getBuffer(n);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (p[i] >= u'A' && p[i] <= u'Z') p[i] = static_cast<char16_t>(p[i] - u'A' + u'a');
+  }
+  out.releaseBuffer(n);
+  return out;
+}
+
+// Yields, in ascending order, the places where any of a row's literals
+// occurs. Each literal remembers its next occurrence, so a text is scanned
+// once per literal however many there are.
+class LiteralPlaces {
+ public:
+  LiteralPlaces(const Row& row, const icu::UnicodeString& text)
+      : text_(row.anyCase ? asciiLowered(text) : text) {
+    for (const auto& l : row.literals) {
+      literals_.push_back(icu::UnicodeString::fromUTF8(l));
+      next_.push_back(-2);
+    }
+  }
+  // The first place at or after `from`, or -1.
+  std::int32_t next(std::int32_t from) {
+    std::int32_t best = -1;
+    for (std::size_t i = 0; i < literals_.size(); ++i) {
+      if (next_[i] != -1 && next_[i] < from) next_[i] = text_.indexOf(literals_[i], from);
+      if (next_[i] >= 0 && (best < 0 || next_[i] < best)) best = next_[i];
+    }
+    return best;
+  }
+
+ private:
+  icu::UnicodeString text_;
+  std::vector<icu::UnicodeString> literals_;
+  std::vector<std::int32_t> next_;
+};
+
 // A later start inside a digit-free match can only find a shorter piece of
 // the same run, so the search goes on after it.
 bool rowMatches(const Row& row, const icu::UnicodeString& text) {
+  std::optional<LiteralPlaces> places;
+  if (row.startsWithLiteral) places.emplace(row, text);
+  Regex::Scanner scanner(row.regex, text);
   std::int32_t from = 0;
   while (true) {
-    const auto found = row.regex.find(text, from);
-    if (!found.match) return false;
+    Regex::Search found;
+    if (places) {
+      const std::int32_t at = places->next(from);
+      if (at < 0) return false;
+      found = scanner.matchAt(at);
+      if (!found.match) {
+        from = at + 1;
+        continue;
+      }
+    } else {
+      found = scanner.find(from);
+      if (!found.match) return false;
+    }
     if (!row.needsDigit || holdsAsciiDigit(text, *found.match)) return true;
     from = std::max(found.match->end, found.match->start + 1);
   }
@@ -340,12 +397,14 @@ Verdict verdict(std::string_view text) {
   const Utf8Text u(text);
   const std::string_view t = trimmed(u.view());
   if (t.empty()) return Verdict::normal();
-  const std::size_t length = countUpTo(t, kScanMax);
+  // A character is at least one byte, so only long texts need counting to
+  // the cut-off.
+  const std::size_t length = countUpTo(t, kCodeMessageMax);
   if ((length <= kOneTimeCodeMax && isOneTimeCode(t)) ||
       (length <= kCodeMessageMax && isCodeMessage(t))) {
     return Verdict::oneTimeCode();
   }
-  if (length > kScanMax) return Verdict::normal();
+  if (t.size() > kScanMax && countUpTo(t, kScanMax) > kScanMax) return Verdict::normal();
   std::optional<icu::UnicodeString> wide;
   for (const auto& row : P::table()) {
     if (!mayMatch(row, t)) continue;

@@ -22,6 +22,9 @@ struct Row {
   // ordinary texts from paying for thirteen scans.
   std::vector<std::string> literals;
   bool anyCase = false;
+  // Every match begins with one of the literals, so only the places where
+  // one occurs need trying, instead of every position of the text.
+  bool startsWithLiteral = false;
 };
 
 // In the order they are tried; rows that do not compile are left out.

@@ -39,22 +39,57 @@ Regex::Regex(std::string_view utf8Pattern) : source_(utf8Pattern) {
 Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 
-Regex::Search Regex::find(const icu::UnicodeString& text, std::int32_t from) const {
-  Search result;
-  if (!pattern_ || from < 0 || from > text.length()) return result;
-  auto m = matcherFor(*pattern_, text);
-  if (!m) return result;
-  UErrorCode status = U_ZERO_ERROR;
-  const bool found = m->find(from, status);
+Regex::Scanner::Scanner(const Regex& regex, const icu::UnicodeString& text)
+    : length_(text.length()) {
+  if (regex.pattern_) m_ = matcherFor(*regex.pattern_, text);
+  if (m_) {
+    m_->useTransparentBounds(true);
+    m_->useAnchoringBounds(false);
+  }
+}
+
+Regex::Scanner::~Scanner() = default;
+Regex::Scanner::Scanner(Scanner&&) noexcept = default;
+
+namespace {
+
+Regex::Search outcome(icu::RegexMatcher& m, bool found, UErrorCode status) {
+  Regex::Search result;
   if (U_FAILURE(status)) {
     result.stopped = limitHit(status);
     return result;
   }
   if (found) {
-    result.match = Match{m->start(status), m->end(status)};
+    result.match = Regex::Match{m.start(status), m.end(status)};
     if (U_FAILURE(status)) result.match.reset();
   }
   return result;
+}
+
+}  // namespace
+
+Regex::Search Regex::Scanner::find(std::int32_t from) {
+  if (!m_ || from < 0 || from > length_) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  m_->region(0, length_, status);
+  const bool found = U_SUCCESS(status) && m_->find(from, status);
+  return outcome(*m_, found, status);
+}
+
+Regex::Search Regex::Scanner::matchAt(std::int32_t at) {
+  if (!m_ || at < 0 || at > length_) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  m_->region(at, length_, status);
+  const bool found = U_SUCCESS(status) && m_->lookingAt(status);
+  return outcome(*m_, found, status);
+}
+
+Regex::Search Regex::find(const icu::UnicodeString& text, std::int32_t from) const {
+  return Scanner(*this, text).find(from);
+}
+
+Regex::Search Regex::matchAt(const icu::UnicodeString& text, std::int32_t at) const {
+  return Scanner(*this, text).matchAt(at);
 }
 
 bool Regex::matchesWhole(const icu::UnicodeString& text) const {

@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 U_NAMESPACE_BEGIN
+class RegexMatcher;
 class RegexPattern;
 U_NAMESPACE_END
 
@@ -30,6 +31,21 @@ class Regex {
     bool stopped = false;  // the step limit or the backtracking stack ran out
   };
 
+  // One text searched many times without making a matcher for each search.
+  // The text must outlive it.
+  class Scanner {
+   public:
+    Scanner(const Regex& regex, const icu::UnicodeString& text);
+    ~Scanner();
+    Scanner(Scanner&&) noexcept;
+    Search find(std::int32_t from);
+    Search matchAt(std::int32_t at);
+
+   private:
+    std::unique_ptr<icu::RegexMatcher> m_;
+    std::int32_t length_ = 0;
+  };
+
   // A pattern that does not compile leaves the object !ok(); it then never
   // matches.
   explicit Regex(std::string_view utf8Pattern);
@@ -44,6 +60,9 @@ class Regex {
   // The first match starting at or after `from`; look-behind and \b still
   // see the text before `from`.
   Search find(const icu::UnicodeString& text, std::int32_t from = 0) const;
+  // A match that starts exactly at `at`; look-behind and \b see the text
+  // before it.
+  Search matchAt(const icu::UnicodeString& text, std::int32_t at) const;
   bool contains(const icu::UnicodeString& text) const { return find(text).match.has_value(); }
   // Whether the pattern matches the whole text.
   bool matchesWhole(const icu::UnicodeString& text) const;

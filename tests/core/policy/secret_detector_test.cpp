@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -440,4 +441,38 @@ TEST(SecretPatterns, DigitRuleAgreesWithBruteForce) {
   // Both answers are well represented among the texts.
   EXPECT_GT(found, 20);
   EXPECT_LT(found, 360);
+}
+
+// Rows only try the places where their literal occurs; that must find
+// exactly what a scan of every position finds.
+TEST(SecretPatterns, LiteralShortcutsFindWhatAFullScanFinds) {
+  const std::vector<std::string> pieces = {
+      "AKIA", "ASIA", "gh", "p_", "github_pat_", "xoxb-", "sk-", "sk-ant-", "sk_live_", "rk_test_",
+      "whsec_", "re_", "AIza", "eyJ", ".", "bearer", "BeArEr", " ", "\t", "-", "_", "=", "/",
+      "\u00e9", "-----BEGIN ", "RSA ", "PRIVATE KEY-----"};
+  std::mt19937 gen(11);
+  std::map<std::string, int> positives;
+  for (int i = 0; i < 4'000; ++i) {
+    std::string t;
+    while (t.size() < 120) {
+      const auto r = gen() % 9;
+      if (r < 2) {
+        t += randomChars(4 + gen() % 40, r == 0 ? kAlnum : kB64url, gen());
+      } else if (r == 2) {
+        t += randomChars(15 + gen() % 3, kUpperDigits, gen());
+      } else if (r == 3) {
+        t += "eyJ" + randomChars(6 + gen() % 6, kB64url, gen()) + ".";
+      } else {
+        t += pieces[gen() % pieces.size()];
+      }
+    }
+    const icu::UnicodeString wide = utf16(t);
+    for (const auto& row : SecretPatterns::table()) {
+      if (row.needsDigit) continue;
+      const bool full = row.regex.find(wide).match.has_value();
+      EXPECT_EQ(SecretPatterns::rowMatches(row, wide), full) << row.label << ": " << t;
+      positives[row.label] += full ? 1 : 0;
+    }
+  }
+  for (const auto& [label, n] : positives) EXPECT_GT(n, 0) << label;
 }
