@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Pasteboard.h"
+
+struct xcb_connection_t;
+
+namespace vd {
+
+// The general pasteboard over the X11 CLIPBOARD selection.
+//
+// Reads of other clients' data go over a connection of our own, with a
+// bounded wait for every answer (a client that never answers would
+// otherwise hold the main thread for Qt's five seconds per type), INCR
+// transfers for large data, and a read limit. Writes go through Qt's
+// clipboard, which serves the data to other clients from the event loop;
+// our own content is read back from Qt without a round trip.
+//
+// The change count is our own: one for every owner change that XFixes
+// reports, our writes included. Events are taken in whenever the count is
+// asked for, so nothing has to run between polls.
+//
+// Needs a QGuiApplication on the xcb platform; main thread only.
+class X11Pasteboard final : public Pasteboard {
+ public:
+  // How long one answer of the owner may take.
+  static constexpr int kAnswerMs = 1000;
+
+  explicit X11Pasteboard(const std::string& display = {});
+  ~X11Pasteboard() override;
+  X11Pasteboard(const X11Pasteboard&) = delete;
+  X11Pasteboard& operator=(const X11Pasteboard&) = delete;
+
+  // Whether the connection is up and the server offers XFixes.
+  bool available() const { return window_ != 0; }
+
+  std::int64_t changeCount() override;
+  std::vector<std::string> types() override;
+  std::optional<Bytes> data(std::string_view type, std::size_t limit = kDefaultReadLimit) override;
+  std::optional<std::string> string(std::string_view type, std::size_t limit = kDefaultReadLimit) override;
+  std::vector<std::string> fileURLs() override;
+  std::optional<Color> color() override;
+  std::vector<Item> items() override;
+  Failure lastFailure() const override { return failure_; }
+  std::int64_t clear() override;
+  std::int64_t write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs = {}) override;
+
+  // The X11 target names that stand for a type identifier, best first, and
+  // the type identifier a target stands for.
+  static std::vector<std::string> targetsFor(std::string_view type);
+  static std::string typeFor(std::string_view target);
+
+ private:
+  struct Target {
+    std::uint32_t atom;
+    std::string name;
+  };
+
+  void pump();
+  // Events travel as void*: xcb's event type cannot be declared ahead.
+  void handle(void* event);
+  std::uint32_t atom(const std::string& name);
+  std::string atomName(std::uint32_t atom);
+  std::uint32_t currentOwner();
+  bool ownedByUs();
+  // The targets the owner offers, asked once per change.
+  const std::vector<Target>& offered();
+  // The target to ask for a type: the first of its names the owner offers.
+  std::optional<Target> pick(std::string_view type);
+  std::optional<Bytes> convert(std::uint32_t target, std::size_t limit);
+  void* waitFor(int ms, bool (*match)(void*, const void*), const void* arg);
+  std::optional<Bytes> fromQt(std::string_view type, std::size_t limit);
+  std::int64_t afterOwnChange();
+
+  xcb_connection_t* conn_ = nullptr;
+  std::uint32_t window_ = 0;
+  std::uint8_t xfixesEvent_ = 0;
+  std::uint32_t clipboard_ = 0;
+  std::uint32_t incr_ = 0;
+  std::uint32_t targets_ = 0;
+  std::uint32_t ourOwner_ = 0;  // Qt's window while our write owns the clipboard
+  std::map<std::string, std::uint32_t> atoms_;
+  std::map<std::uint32_t, std::string> names_;
+  std::uint32_t propertySerial_ = 0;
+
+  std::int64_t count_ = 0;
+  std::int64_t offeredAt_ = -1;
+  std::vector<Target> offered_;
+  // Set when an owner failed to answer; further reads of the same change
+  // fail at once instead of waiting again.
+  std::int64_t unresponsiveAt_ = -1;
+  Failure failure_ = Failure::none;
+};
+
+}  // namespace vd

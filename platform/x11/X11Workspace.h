@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Workspace.h"
+
+struct xcb_connection_t;
+class QSocketNotifier;
+
+namespace vd {
+
+// The workspace over EWMH on a connection of our own: the active window's
+// _NET_WM_PID and WM_CLASS, the application's desktop-entry id (from
+// _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE or the desktop entry whose
+// StartupWMClass or file name matches the class) and that entry's name.
+// Windows of this process are ours, whatever their class.
+//
+// Needs a Qt event loop for the notifications; main thread only.
+class X11Workspace final : public Workspace {
+ public:
+  explicit X11Workspace(const std::string& display = {});
+  ~X11Workspace() override;
+  X11Workspace(const X11Workspace&) = delete;
+  X11Workspace& operator=(const X11Workspace&) = delete;
+
+  bool available() const { return root_ != 0; }
+
+  std::optional<RunningApp> frontmostApplication() override;
+  void setActivationHandler(ActivationHandler handler) override { activation_ = std::move(handler); }
+  void setSpaceChangeHandler(std::function<void()> handler) override { space_ = std::move(handler); }
+  bool openURL(std::string_view url) override;
+
+  // A desktop entry as far as the workspace needs it.
+  struct Entry {
+    std::string id;  // file name without ".desktop"
+    std::string name;
+    std::string wmClass;
+  };
+
+ private:
+  std::uint32_t atom(const char* name);
+  std::optional<std::string> textProperty(std::uint32_t window, std::uint32_t property);
+  std::optional<std::uint32_t> cardinal(std::uint32_t window, std::uint32_t property);
+  void loadEntries();
+  const Entry* entryFor(const std::string& id, const std::string& wmClass);
+  void drain();
+
+  xcb_connection_t* conn_ = nullptr;
+  std::uint32_t root_ = 0;
+  std::uint32_t activeAtom_ = 0, desktopAtom_ = 0;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  ActivationHandler activation_;
+  std::function<void()> space_;
+  std::optional<RunningApp> lastFront_;
+  bool entriesLoaded_ = false;
+  double entriesAt_ = 0;
+  std::map<std::string, Entry> byId_;
+  std::map<std::string, std::string> idByClass_;  // StartupWMClass -> id
+};
+
+}  // namespace vd

@@ -1,0 +1,190 @@
+// The X11 pasteboard against real clipboard clients: xclip, and an owner
+// that stalls, vanishes mid-transfer or lies about its data.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "platform/x11/X11Pasteboard.h"
+#include "support/X11Clients.h"
+
+namespace vd {
+namespace {
+
+using test::ClipOwner;
+using test::spinFor;
+using test::xclipCopy;
+using test::xclipPaste;
+
+constexpr const char* kText = "public.utf8-plain-text";
+
+std::string str(const QByteArray& b) { return b.toStdString(); }
+Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+bool has(const std::vector<std::string>& v, std::string_view s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Waits until the pasteboard has seen a change after `since`.
+bool changedSince(X11Pasteboard& pb, std::int64_t since) {
+  return spinFor([&] { return pb.changeCount() != since; }, 5000);
+}
+
+class X11PasteboardTest : public ::testing::Test {
+ protected:
+  X11Pasteboard pb;
+  void SetUp() override { ASSERT_TRUE(pb.available()); }
+};
+
+TEST_F(X11PasteboardTest, ForeignTextIsCountedTypedAndRead) {
+  const std::int64_t before = pb.changeCount();
+  ASSERT_TRUE(xclipCopy("grüße aus X11"));
+  ASSERT_TRUE(changedSince(pb, before));
+  const auto types = pb.types();
+  EXPECT_TRUE(has(types, kText));
+  EXPECT_EQ(pb.string(kText), "grüße aus X11");
+  EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::none);
+  EXPECT_FALSE(pb.data("public.png"));
+  EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::absent);
+}
+
+TEST_F(X11PasteboardTest, OwnWritesCountOnceAndAreServedToOthers) {
+  std::vector<std::int64_t> told;
+  pb.setOwnWriteObserver([&](std::int64_t cc) { told.push_back(cc); });
+  const std::int64_t before = pb.changeCount();
+  const std::int64_t cc = pb.write({{{kText, bytes("ours")}, {"com.vandrel.own", bytes("")},
+                                     {"public.html", bytes("<b>ours</b>")}}});
+  EXPECT_EQ(cc, before + 1);
+  EXPECT_EQ(told, std::vector<std::int64_t>{cc});
+  // The owner-change event of our own write does not count again.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pb.changeCount(), cc);
+  EXPECT_TRUE(has(pb.types(), "com.vandrel.own"));
+  EXPECT_EQ(pb.string(kText), "ours");
+  EXPECT_EQ(pb.data("public.html"), bytes("<b>ours</b>"));
+  EXPECT_EQ(xclipPaste(), "ours");
+  EXPECT_EQ(xclipPaste("text/html"), "<b>ours</b>");
+
+  const std::int64_t cleared = pb.clear();
+  EXPECT_GT(cleared, cc);
+  EXPECT_EQ(pb.changeCount(), cleared);
+  EXPECT_TRUE(pb.types().empty());
+  EXPECT_EQ(told.back(), cleared);
+}
+
+TEST_F(X11PasteboardTest, FilesColoursAndLatin1Strings) {
+  std::int64_t cc = pb.changeCount();
+  ASSERT_TRUE(xclipCopy("# a comment\r\nfile:///tmp/a%20b.txt\r\nhttps://example.com/\r\nfile:///tmp/c\r\n",
+                        "text/uri-list"));
+  ASSERT_TRUE(changedSince(pb, cc));
+  EXPECT_TRUE(has(pb.types(), "public.file-url"));
+  EXPECT_EQ(pb.fileURLs(), (std::vector<std::string>{"file:///tmp/a%20b.txt", "file:///tmp/c"}));
+
+  const QByteArray rgba("\x00\x80\xff\xff\x00\x00\xff\xff", 8);  // little-endian 16-bit components
+  cc = pb.changeCount();
+  {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("c"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(rgba);
+    f.close();
+    QFile latin(dir.filePath("l"));
+    ASSERT_TRUE(latin.open(QIODevice::WriteOnly));
+    latin.write("caf\xe9");
+    latin.close();
+    ClipOwner owner({"application/x-color", "@" + f.fileName(), "STRING", "@" + latin.fileName()});
+    ASSERT_TRUE(owner.ok());
+    ASSERT_TRUE(changedSince(pb, cc));
+    auto color = pb.color();
+    ASSERT_TRUE(color);
+    EXPECT_EQ(color->hexString(), "#80FF00");
+    // STRING is Latin-1.
+    EXPECT_EQ(pb.string(kText), "caf\u00e9");
+  }
+}
+
+TEST_F(X11PasteboardTest, PasswordManagerHintMeansConcealed) {
+  const std::int64_t cc = pb.changeCount();
+  ClipOwner owner({"UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"});
+  ASSERT_TRUE(owner.ok());
+  ASSERT_TRUE(changedSince(pb, cc));
+  EXPECT_TRUE(has(pb.types(), "org.nspasteboard.ConcealedType"));
+}
+
+TEST_F(X11PasteboardTest, LargeDataComesInChunksUpToTheLimit) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("big"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  QByteArray big(3 << 20, 'x');
+  for (int i = 0; i < big.size(); i += 997) big[i] = char('a' + (i % 26));
+  f.write(big);
+  f.close();
+  const std::int64_t cc = pb.changeCount();
+  ClipOwner owner({"UTF8_STRING", "@" + f.fileName()});
+  ASSERT_TRUE(owner.ok());
+  ASSERT_TRUE(changedSince(pb, cc));
+  EXPECT_EQ(pb.string(kText), str(big));
+  // Over the limit: refused from the announced size, nothing taken in.
+  EXPECT_FALSE(pb.string(kText, 1 << 20));
+  EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::tooLarge);
+}
+
+TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersIsGivenUp) {
+  const std::int64_t cc = pb.changeCount();
+  ClipOwner owner({"--silent", "UTF8_STRING", "never"});
+  ASSERT_TRUE(owner.ok());
+  ASSERT_TRUE(changedSince(pb, cc));
+  EXPECT_TRUE(pb.types().empty());
+  EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::timedOut);
+  // The same content is not waited for a second time.
+  QDeadlineTimer quick(X11Pasteboard::kAnswerMs / 2);
+  EXPECT_FALSE(pb.string(kText));
+  EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::timedOut);
+  EXPECT_FALSE(quick.hasExpired());
+}
+
+TEST_F(X11PasteboardTest, AnOwnerThatVanishesMidTransferEndsTheRead) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("big"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(1 << 20, 'y'));
+  f.close();
+  const std::int64_t cc = pb.changeCount();
+  ClipOwner owner({"--vanish", "UTF8_STRING", "@" + f.fileName()});
+  ASSERT_TRUE(owner.ok());
+  ASSERT_TRUE(changedSince(pb, cc));
+  EXPECT_FALSE(pb.string(kText));
+  EXPECT_NE(pb.lastFailure(), Pasteboard::Failure::none);
+  // Later content reads as usual.
+  const std::int64_t after = pb.changeCount();
+  ASSERT_TRUE(xclipCopy("next"));
+  ASSERT_TRUE(changedSince(pb, after));
+  EXPECT_EQ(pb.string(kText), "next");
+}
+
+TEST_F(X11PasteboardTest, IllFormedTextIsRepaired) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("bad"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("ok\xff\xfe!");
+  f.close();
+  const std::int64_t cc = pb.changeCount();
+  ClipOwner owner({"UTF8_STRING", "@" + f.fileName()});
+  ASSERT_TRUE(owner.ok());
+  ASSERT_TRUE(changedSince(pb, cc));
+  auto s = pb.string(kText);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(*s, "ok\uFFFD\uFFFD!");
+}
+
+}  // namespace
+}  // namespace vd
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display; running them does.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Other X clients for the desktop tests: xclip, xdotool, a clipboard owner
+// that can stall, vanish or lie (tools/clip-owner) and a window with a
+// chosen WM_CLASS (tools/test-window). Every wait is bounded and keeps our
+// own event loop turning, since the other client may be asking us for
+// clipboard data meanwhile.
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+#include <optional>
+
+namespace vd::test {
+
+// Turns the event loop until `done` holds or `ms` have passed.
+template <class F>
+bool spinFor(F done, int ms = 5000) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// Runs a program to its end, feeding it `input`; its standard output, or
+// nothing when it failed or took longer than `ms`.
+inline std::optional<QByteArray> run(const QString& program, const QStringList& args,
+                                     const QByteArray& input = {}, int ms = 10000) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(5000)) return std::nullopt;
+  if (!input.isEmpty()) p.write(input);
+  p.closeWriteChannel();
+  const bool done = spinFor([&] { return p.state() == QProcess::NotRunning; }, ms);
+  if (!done) {
+    p.kill();
+    p.waitForFinished(2000);
+    return std::nullopt;
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput();
+}
+
+// xclip takes the CLIPBOARD selection with `data` under one target and
+// serves it from the background until another owner takes over.
+inline bool xclipCopy(const QByteArray& data, const QString& target = {}) {
+  QStringList args{"-selection", "clipboard", "-i"};
+  if (!target.isEmpty()) args << "-t" << target;
+  return run("xclip", args, data).has_value();
+}
+
+inline std::optional<QByteArray> xclipPaste(const QString& target = {}) {
+  QStringList args{"-selection", "clipboard", "-o"};
+  if (!target.isEmpty()) args << "-t" << target;
+  return run("xclip", args);
+}
+
+// A helper program that prints "READY..." once it is set up and runs until
+// its standard input closes.
+class Helper {
+ public:
+  Helper(const QString& program, const QStringList& args) {
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc_.start(program, args);
+    spinFor([&] { return proc_.canReadLine() || proc_.state() == QProcess::NotRunning; }, 5000);
+    if (proc_.canReadLine()) {
+      const QByteArray line = proc_.readLine().trimmed();
+      if (line.startsWith("READY")) ready_ = line.mid(5).trimmed();
+      ok_ = line.startsWith("READY");
+    }
+  }
+  ~Helper() {
+    proc_.closeWriteChannel();
+    if (!proc_.waitForFinished(2000)) {
+      proc_.kill();
+      proc_.waitForFinished(2000);
+    }
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  bool ok() const { return ok_; }
+  const QByteArray& detail() const { return ready_; }
+  bool running() const { return proc_.state() != QProcess::NotRunning; }
+  qint64 pid() const { return proc_.processId(); }
+
+ protected:
+  QProcess proc_;
+  bool ok_ = false;
+  QByteArray ready_;
+};
+
+// vd-clip-owner: `offers` are target/value pairs; a value starting with "@"
+// names a file. Flags: "--silent", "--vanish", "--chunk", "N".
+class ClipOwner : public Helper {
+ public:
+  explicit ClipOwner(const QStringList& argsAndOffers)
+      : Helper(QStringLiteral(VD_BINARY_DIR "/tools/vd-clip-owner"), argsAndOffers) {}
+};
+
+// vd-test-window: a mapped top-level window with WM_CLASS `cls`.
+class TestWindow : public Helper {
+ public:
+  explicit TestWindow(const QString& cls)
+      : Helper(QStringLiteral(VD_BINARY_DIR "/tools/vd-test-window"), {cls}) {}
+  QString id() const { return QString::fromLatin1(detail()); }
+
+  // Activates it through the window manager.
+  bool activate() {
+    return ok() && run("xdotool", {"windowactivate", "--sync", id()}, {}, 10000).has_value();
+  }
+};
+
+}  // namespace vd::test
