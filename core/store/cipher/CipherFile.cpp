@@ -47,10 +47,6 @@ struct CipherFile::Impl {
   sqlite3_int64 lastWord4At = -1;
   std::uint32_t lastWord4 = 0;
 
-  // Main file, unkeyed: whether the file on disk looks encrypted (checked
-  // once, before the first plaintext write).
-  int unkeyedWriteCheck = 0;  // 0 unknown, 1 plain, -1 encrypted
-
   const char* name = nullptr;
   CloseHook onClose = nullptr;
 
@@ -115,6 +111,53 @@ void takeSaltFrom(CipherFile* f, const std::uint8_t* page1) {
   ++s.generation;
 }
 
+// Without a key, whether the database is an encrypted one: then its WAL and
+// journal must not be touched, or SQLite would find no valid frame or record
+// in them and discard them, losing committed data. Never writing plaintext
+// into the main file guards it the same way.
+bool unkeyedButEncrypted(CipherFile* f) {
+  CipherKeyState& s = *f->impl->state;
+  std::lock_guard lock(s.mutex);
+  if (s.mainLooksEncrypted == 0 && s.mainFile) {
+    sqlite3_file* mf = s.mainFile;
+    sqlite3_int64 size = 0;
+    std::uint8_t head[PageCodec::kSaltSize];
+    if (mf->pMethods->xFileSize(mf, &size) == SQLITE_OK && size > 0) {
+      const int r = mf->pMethods->xRead(mf, head, sizeof head, 0);
+      s.mainLooksEncrypted =
+          r == SQLITE_OK && std::memcmp(head, PageCodec::sqliteMagic(), sizeof head) == 0 ? 1 : -1;
+    }
+  }
+  return s.mainLooksEncrypted < 0;
+}
+
+// Whether the current key opens page 1 of the main file. A WAL frame that
+// fails authentication counts as torn only under a key shown to be right;
+// under a wrong key every frame fails, and treating them all as torn would
+// let SQLite throw the whole log away.
+bool keyProven(CipherFile* f) {
+  CipherFile::Impl& m = *f->impl;
+  CipherKeyState& s = *m.state;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.provenGeneration == s.generation) return true;
+  }
+  sqlite3_file* mf = s.mainFile;
+  if (!mf || mf->pMethods->xRead(mf, m.plain.data(), int(kPage), 0) != SQLITE_OK) return false;
+  int rc;
+  if (!syncCodec(f, rc) || rc != SQLITE_OK) return false;
+  if (!m.codec.decrypt(1, m.plain.data(), m.plain.data())) return false;
+  std::lock_guard lock(s.mutex);
+  s.provenGeneration = s.generation;
+  return true;
+}
+
+void markProven(CipherFile* f) {
+  CipherKeyState& s = *f->impl->state;
+  std::lock_guard lock(s.mutex);
+  s.provenGeneration = s.generation;
+}
+
 // A page SQLite hands us for encryption must have the layout the format
 // needs: otherwise its last 80 bytes would be lost to the IV and tag, or
 // page 1 would not read back as written.
@@ -167,7 +210,6 @@ int mainRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
     return rc;
   }
   if (rc != SQLITE_OK) return rc;
-  int result = SQLITE_OK;
   sqlite3_int64 fileSize = -1;
   const sqlite3_int64 end = off + amt;
   for (sqlite3_int64 pageAt = off / sqlite3_int64(kPage) * sqlite3_int64(kPage); pageAt < end;
@@ -204,30 +246,21 @@ int mainRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
     if (pgno == 1) {
       const unsigned pageSize = unsigned(target[16]) << 8 | unsigned(target[17]) << 16;
       if (pageSize != kPage || target[20] != PageCodec::kReserve) return SQLITE_NOTADB;
+      markProven(f);
     }
     if (!whole) std::memcpy(dst, m.plain.data() + (from - pageAt), std::size_t(to - from));
   }
-  return result;
+  return SQLITE_OK;
 }
 
 int mainWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
   if (!syncCodec(f, rc)) {
-    if (m.unkeyedWriteCheck == 0) {
-      // Never write plaintext into an encrypted file opened without its key
-      // (a hot journal would otherwise be rolled back into it).
-      sqlite3_int64 size = 0;
-      std::uint8_t head[PageCodec::kSaltSize];
-      m.unkeyedWriteCheck = 1;
-      if (f->real->pMethods->xFileSize(f->real, &size) == SQLITE_OK && size > 0) {
-        const int r = f->real->pMethods->xRead(f->real, head, sizeof head, 0);
-        if (r != SQLITE_OK ||
-            std::memcmp(head, PageCodec::sqliteMagic(), PageCodec::kSaltSize) != 0)
-          m.unkeyedWriteCheck = -1;
-      }
+    if (unkeyedButEncrypted(f)) {
+      sqlite3_log(SQLITE_IOERR_WRITE, "cipher: refusing to write to an encrypted file without its key");
+      return SQLITE_IOERR_WRITE;
     }
-    if (m.unkeyedWriteCheck < 0) return SQLITE_IOERR_WRITE;
     {
       std::lock_guard lock(m.state->mutex);
       m.state->plainIo = true;
@@ -243,6 +276,7 @@ int mainWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off)
     const sqlite3_int64 at = off + done;
     const int r = writePage(f, std::uint32_t(at / sqlite3_int64(kPage) + 1), in + done, at);
     if (r != SQLITE_OK) return r;
+    if (at == 0) markProven(f);
   }
   return SQLITE_OK;
 }
@@ -261,7 +295,9 @@ std::uint32_t walFramePgno(CipherFile* f, sqlite3_int64 frameAt, int& rc) {
 int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc)) return f->real->pMethods->xWrite(f->real, in, amt, off);
+  if (!syncCodec(f, rc))
+    return unkeyedButEncrypted(f) ? SQLITE_IOERR_WRITE
+                                  : f->real->pMethods->xWrite(f->real, in, amt, off);
   if (rc != SQLITE_OK) return rc;
   sqlite3_int64 pos = off;
   const std::uint8_t* src = in;
@@ -330,9 +366,11 @@ int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) 
 int walRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc) || off + amt <= kWalHeader)
-    return f->real->pMethods->xRead(f->real, out, amt, off);
+  if (!syncCodec(f, rc))
+    return unkeyedButEncrypted(f) ? SQLITE_NOTADB
+                                  : f->real->pMethods->xRead(f->real, out, amt, off);
   if (rc != SQLITE_OK) return rc;
+  if (off + amt <= kWalHeader) return f->real->pMethods->xRead(f->real, out, amt, off);
   if (off < kWalHeader) return SQLITE_IOERR_READ;
   const sqlite3_int64 frameAt = kWalHeader + (off - kWalHeader) / kFrame * kFrame;
   const sqlite3_int64 r = off - frameAt;
@@ -346,7 +384,7 @@ int walRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
     if (rr != SQLITE_OK) return rr;
     const std::uint32_t pgno = be32(out);
     if (pgno == 0 || !m.codec.decrypt(pgno, out + kFrameHeader, out + kFrameHeader)) {
-      if (frameAt < m.ownFramesEnd) return authFailure(pgno, "WAL");
+      if (frameAt < m.ownFramesEnd || !keyProven(f)) return authFailure(pgno, "WAL");
       std::memset(out + kFrameHeader, 0, kPage);
       for (int i = 8; i < 12; ++i) out[i] = std::uint8_t(~out[i]);
     }
@@ -376,7 +414,9 @@ bool isJournalImage(int amt, sqlite3_int64 off) {
 int journalWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc)) return f->real->pMethods->xWrite(f->real, in, amt, off);
+  if (!syncCodec(f, rc))
+    return unkeyedButEncrypted(f) ? SQLITE_IOERR_WRITE
+                                  : f->real->pMethods->xWrite(f->real, in, amt, off);
   if (rc != SQLITE_OK) return rc;
   if (amt == 4) {
     m.lastWord4At = off;
@@ -396,9 +436,11 @@ int journalWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 o
 int journalRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc) || !isJournalImage(amt, off))
-    return f->real->pMethods->xRead(f->real, out, amt, off);
+  if (!syncCodec(f, rc))
+    return unkeyedButEncrypted(f) ? SQLITE_NOTADB
+                                  : f->real->pMethods->xRead(f->real, out, amt, off);
   if (rc != SQLITE_OK) return rc;
+  if (!isJournalImage(amt, off)) return f->real->pMethods->xRead(f->real, out, amt, off);
   const int rr = f->real->pMethods->xRead(f->real, m.buf.data(), amt + 4, off - 4);
   const std::uint32_t pgno = be32(m.buf.data());
   if (rr == SQLITE_IOERR_SHORT_READ) return authFailure(pgno, "journal");

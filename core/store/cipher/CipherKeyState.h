@@ -30,6 +30,11 @@ struct CipherKeyState {
   bool plainIo = false;
   // Pages went through under the current key: it can no longer change.
   bool keyedIo = false;
+  // The `generation` whose key was shown right by page 1 of the main file.
+  std::uint64_t provenGeneration = ~std::uint64_t(0);
+  // Whether the main file, read without a key, starts with a salt instead
+  // of the SQLite magic: 0 not known yet, 1 plain, -1 encrypted.
+  int mainLooksEncrypted = 0;
 
   // Reads the key out of a `PRAGMA key` value: exactly x'<64 hex digits>'.
   static std::optional<PageCodec::Key> parseRawKey(std::string_view value);

@@ -108,6 +108,20 @@ TEST(CipherRecovery, AWalLeftBehindIsRecovered) {
     writeBytes(torn / "history.db-wal", wal);
   }
 
+  // A wrong key or no key must not make SQLite discard the log as invalid.
+  const auto walBytes = readBytes(crashed / "history.db-wal");
+  const auto dbBytes = readBytes(crashed / "history.db");
+  for (const char* key : {kOtherKey, static_cast<const char*>(nullptr)}) {
+    {
+      Db wrong(crashed / "history.db", key);
+      EXPECT_NE(wrong.exec(kSettings), SQLITE_OK);
+      EXPECT_TRUE(isError(wrong.query("SELECT count(*) FROM clips")));
+    }
+    ASSERT_TRUE(fs::exists(crashed / "history.db-wal")) << (key ? "wrong key" : "no key");
+    EXPECT_EQ(readBytes(crashed / "history.db-wal"), walBytes);
+    EXPECT_EQ(readBytes(crashed / "history.db"), dbBytes);
+  }
+
   Db a(crashed / "history.db");
   ASSERT_EQ(a.exec(kSettings), SQLITE_OK) << a.lastError;
   EXPECT_EQ(a.query("SELECT count(*) FROM clips"), "600");
@@ -132,6 +146,20 @@ TEST(CipherRecovery, AHotJournalIsRolledBack) {
   copyLive(live, crashed, {"history.db", "history.db-journal"});
   ASSERT_TRUE(fs::exists(crashed / "history.db-journal"));
   ASSERT_NE(readBytes(crashed / "history.db"), committed) << "nothing spilled";
+
+  // Without the key, or with a wrong one, nothing is rolled back into the
+  // encrypted file and the journal stays for the right key.
+  const auto crashedBytes = readBytes(crashed / "history.db");
+  const auto journalBytes = readBytes(crashed / "history.db-journal");
+  for (const char* key : {kOtherKey, static_cast<const char*>(nullptr)}) {
+    {
+      Db wrong(crashed / "history.db", key);
+      EXPECT_TRUE(isError(wrong.query("SELECT count(*) FROM clips")));
+    }
+    EXPECT_EQ(readBytes(crashed / "history.db"), crashedBytes);
+    ASSERT_TRUE(fs::exists(crashed / "history.db-journal")) << (key ? "wrong key" : "no key");
+    EXPECT_EQ(readBytes(crashed / "history.db-journal"), journalBytes);
+  }
 
   Db a(crashed / "history.db");
   EXPECT_EQ(a.query("SELECT count(*), sum(length(text)) FROM clips"), before);
