@@ -381,7 +381,11 @@ void AppModel::reload() {
       emit(this->*signal)();
     }
   };
-  if (store_) {
+  // The lists below do not depend on the query: typing in the search field
+  // reads them again only when the data changed meanwhile.
+  const auto version = store_ ? store_->dataVersion() : std::nullopt;
+  if (store_ && (!version || version != totalsVersion_)) {
+    totalsVersion_ = version;
     publish(queue_, store_->queue(), &AppModel::queueChanged);
     publish(snippets_, store_->snippets(), &AppModel::snippetsChanged);
     publish(boards_, store_->boards(), &AppModel::boardsChanged);

@@ -283,6 +283,9 @@ class AppModel : public QObject, public CaptureSink {
   bool searchFocused_ = true;
   bool queueCaptureArmed_ = false;
   bool started_ = false;
+  // The store's data version when queue, snippets, boards, count and apps
+  // were last read; they are read again only once it moved.
+  std::optional<std::uint64_t> totalsVersion_;
   QThreadPool ocrPool_;
 };
 

@@ -37,6 +37,7 @@ class ClipStoreHistory final : public HistoryStore {
   int count() override;
   std::vector<SourceApp> apps() override;
   std::vector<std::string> blobReferences() override;
+  std::optional<std::uint64_t> dataVersion() override { return db_->dataVersion(); }
   ClipStore* database() override { return db_.get(); }
 
  private:

@@ -65,6 +65,11 @@ class HistoryStore {
   // unreadable history for an empty one.
   virtual std::vector<std::string> blobReferences() = 0;
 
+  // A number that changes whenever the stored data changes, whoever changed
+  // it; absent when the store cannot tell. Lets a refresh skip re-reading
+  // what cannot have changed.
+  virtual std::optional<std::uint64_t> dataVersion() { return std::nullopt; }
+
   // The database itself, for collaborators that write through it (the AI
   // coordinator); absent for stores that are not backed by one.
   virtual ClipStore* database() { return nullptr; }

@@ -151,6 +151,12 @@ ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenize
   }
 }
 
+std::uint64_t ClipStore::dataVersion() const {
+  unsigned int version = 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
+}
+
 ClipStore::~ClipStore() {
   if (db_) sqlite3_close_v2(db_);
 }

@@ -63,6 +63,11 @@ class ClipStore {
 
   Tokenizer tokenizer() const { return tokenizer_; }
 
+  // A number that changes whenever the database file changes, through this
+  // connection or any other; equal numbers mean nothing changed in between.
+  // Runs no statement, so callers can ask it on every refresh.
+  std::uint64_t dataVersion() const;
+
   // Runs one or more statements without arguments or rows. Never splice
   // user text into it.
   void exec(const std::string& sql);

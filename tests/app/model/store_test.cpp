@@ -378,3 +378,26 @@ TEST(ModelOnStore, TimedPauseEndsByItselfInTheSettingsFile) {
   Settings reread(config.path, [&rig] { return rig.clock.now(); });
   EXPECT_FALSE(reread.values().pausedUntil);
 }
+
+TEST(ModelOnStore, ReloadRereadsTotalsOnlyAfterAChange) {
+  StoreRig rig;
+  const auto v0 = rig.db->dataVersion();
+  rig.db->search("", {}, 10);
+  EXPECT_EQ(rig.db->dataVersion(), v0);
+  auto a = rig.db->insert(rig.text("a"), false);
+  EXPECT_NE(rig.db->dataVersion(), v0);
+
+  rig.model->start();
+  EXPECT_EQ(rig.model->totalCount(), 1);
+  // Writes that bypass the model still show at the next reload.
+  rig.db->insert(rig.text("b"), false);
+  rig.db->add(a, rig.db->createBoard("Board"));
+  rig.db->enqueue(a);
+  rig.model->setQuery("zzz");
+  rig.model->reload();
+  EXPECT_TRUE(rig.model->clips().empty());
+  EXPECT_EQ(rig.model->totalCount(), 2);
+  ASSERT_EQ(rig.model->boards().size(), 1u);
+  EXPECT_EQ(rig.model->boards()[0].count, 1);
+  EXPECT_EQ(rig.model->queue().size(), 1u);
+}
