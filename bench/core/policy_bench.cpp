@@ -62,6 +62,20 @@ void BM_Verdict_Hostile_20000(benchmark::State& state) {
 }
 BENCHMARK(BM_Verdict_Hostile_20000)->Unit(benchmark::kMicrosecond);
 
+// Every row's prefix occurs, so no row is skipped: the worst ordinary case.
+void BM_Verdict_EveryPrefix_20000(benchmark::State& state) {
+  std::string text = prose(20'000);
+  const char* prefixes[] = {"PRIVATE KEY-----", "AKIA", "gh", "github_pat_", "xox", "sk-ant-",
+                            "sk-", "k_live_", "whsec_", "re_", "AIza", ".eyJ", "bearer"};
+  std::size_t at = 100;
+  for (const char* p : prefixes) {
+    text.replace(at, std::string_view(p).size(), p);
+    at += 1'500;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(SecretDetector::verdict(text));
+}
+BENCHMARK(BM_Verdict_EveryPrefix_20000)->Unit(benchmark::kMicrosecond);
+
 void BM_LinkCleaner_20000(benchmark::State& state) {
   const std::string text = link(20'000);
   for (auto _ : state) benchmark::DoNotOptimize(LinkCleaner::clean(text));
