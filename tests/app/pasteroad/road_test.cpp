@@ -1,0 +1,139 @@
+// The main road end to end on a real X server: a copy in one client
+// (xclip) is read by the watcher, stored in the encrypted history, found by
+// a search and pasted into another client.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/model/AppModel.h"
+#include "app/model/HistoryOpening.h"
+#include "app/model/ModelFakes.h"
+#include "app/model/WatcherCapture.h"
+#include "app/paste/ModelPasteHost.h"
+#include "app/paste/PasteService.h"
+#include "app/x11paste/QtTestPasteboard.h"
+#include "platform/ClipboardWatcher.h"
+#include "platform/fake/FakeImageCodec.h"
+#include "platform/fake/FakeRecognizer.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/watcher/WatcherRig.h"
+#include "platform/x11/QtClock.h"
+#include "platform/x11/X11KeySynth.h"
+#include "platform/x11/X11Trust.h"
+#include "support/PasteProbe.h"
+
+namespace vd {
+namespace {
+
+namespace fs = std::filesystem;
+using test::spinUntil;
+
+void copyWithXclip(const QByteArray& text) {
+  QProcess p;
+  p.start("xclip", {"-selection", "clipboard", "-i"});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  p.write(text);
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(10000));
+}
+
+bool anyFileHolds(const fs::path& dir, const std::string& needle) {
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (body.find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
+  const fs::path dir = fs::temp_directory_path() / ("vd-road-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string text = "the quietly kept words of the road";
+
+  {
+    HistoryOpening opening;
+    opening.dataFolder = dir;
+    opening.fetchKey = [] { return Bytes(32, 0x5a); };
+    opening.log = [](const std::string&) {};
+    opening.unixSeconds = [] { return std::int64_t(1'800'000'000); };
+    OpenedHistory history = opening.open();
+    ASSERT_TRUE(history.store) << history.storeError.value_or("");
+
+    test::QtTestPasteboard pb;
+    FakeWorkspace ws;
+    ws.front = RunningApp{"org.gnome.TextEditor", "Text Editor", 1};
+    X11Trust trust;
+    QtClock clock;
+    FakeImageCodec codec;
+    FakeRecognizer recognizer;
+    test::FakeCaptureSettings captureSettings;
+    ClipboardWatcher watcher({pb, ws, trust, clock, codec, captureSettings, TextRules::standard(),
+                              [](std::string_view) {}});
+    WatcherCapture road(watcher, pb, recognizer);
+    test::FakeSettings settings;
+    test::RecordingPanel panel;
+    test::RecordingAI ai;
+    AppModel::Parts parts;
+    parts.store = std::move(history.store);
+    parts.blobs = std::move(history.blobs);
+    parts.settings = &settings;
+    parts.capture = &road;
+    parts.clock = &clock;
+    parts.panel = &panel;
+    parts.ai = &ai;
+    AppModel model(std::move(parts));
+    watcher.setOwner(&model);
+    model.start();
+
+    copyWithXclip(QByteArray::fromStdString(text));
+    model.setQuery("quietly");
+    ASSERT_TRUE(spinUntil([&] {
+      model.reload();
+      return !model.clips().empty();
+    })) << "the copy was not recorded";
+    const ClipRecord found = model.clips().front();
+    EXPECT_EQ(found.text, text);
+    EXPECT_GT(found.id, 0);
+    EXPECT_FALSE(anyFileHolds(dir, "quietly kept")) << "the history must be encrypted on disk";
+
+    test::PasteProbe probe;
+    ASSERT_TRUE(probe.focus());
+    X11KeySynth keys;
+    ModelPasteHost host(model, panel);
+    PasteService service({pb, keys, trust, clock, host, {}});
+    EXPECT_EQ(service.paste(found, PasteMode::normal(), false), PasteService::Result::pasting);
+    EXPECT_EQ(panel.closes, 1);
+    EXPECT_EQ(probe.waitText(QString::fromStdString(text)).toStdString(), text);
+
+    // Restored, and neither the paste nor the restore became a clip.
+    ASSERT_TRUE(spinUntil([&] {
+      const auto types = pb.types();
+      return std::find(types.begin(), types.end(), "com.vandrel.own") == types.end();
+    })) << "the earlier contents were not put back";
+    EXPECT_EQ(pb.string("public.utf8-plain-text"), text);
+    spinUntil([] { return false; }, 1200);  // a few watcher polls
+    model.setQuery("");
+    model.reload();
+    EXPECT_EQ(model.clips().size(), 1u);
+    watcher.setOwner(nullptr);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vd
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
