@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/store/CipherVfs.h"
+#include "core/store/cipher/PageCodec.h"
 
 namespace {
 
@@ -222,6 +223,28 @@ void insertAll(benchmark::State& state, const Variant& v) {
   state.SetIterationTime(s);
   seconds()[std::string("insert/") + v.name] = s;
 }
+
+// One 4 KB page through the codec alone: the floor of every page read
+// (verify and decrypt) and write (encrypt and tag) that misses SQLite's cache.
+void BM_PageCodec(benchmark::State& state) {
+  vd::PageCodec codec;
+  vd::PageCodec::Key key{};
+  vd::PageCodec::Salt salt{};
+  key[0] = 1;
+  codec.setKey(key, salt);
+  std::vector<std::uint8_t> plain(vd::PageCodec::kPageSize, 0x41), enc(plain.size()), out(plain.size());
+  std::fill(plain.begin() + vd::PageCodec::kIvOffset, plain.end(), 0);
+  codec.encrypt(7, plain.data(), enc.data());
+  const bool decrypt = state.range(0) == 0;
+  state.SetLabel(decrypt ? "verify+decrypt" : "encrypt+tag");
+  for (auto _ : state) {
+    const bool ok = decrypt ? codec.decrypt(7, enc.data(), out.data())
+                            : codec.encrypt(7, plain.data(), enc.data());
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(plain.size()));
+}
+BENCHMARK(BM_PageCodec)->Arg(0)->Arg(1);
 
 void BM_Insert(benchmark::State& state) {
   const Variant& v = kVariants[state.range(0)];

@@ -544,9 +544,12 @@ int xFileControl(sqlite3_file* file, int op, void* arg) {
   if (op == SQLITE_FCNTL_PRAGMA && f->impl->kind == CipherFile::Kind::mainDb) {
     char** args = static_cast<char**>(arg);
     if (sqlite3_stricmp(args[1], "key") == 0) return keyPragma(f, args);
+    // Other key and cipher settings would be silently ignored by SQLite as
+    // unknown pragmas; this layer only knows the defaults and a raw key.
     if (sqlite3_stricmp(args[1], "rekey") == 0 || sqlite3_stricmp(args[1], "hexkey") == 0 ||
-        sqlite3_stricmp(args[1], "hexrekey") == 0) {
-      args[0] = sqlite3_mprintf("%s is not supported; use PRAGMA key with a raw key", args[1]);
+        sqlite3_stricmp(args[1], "hexrekey") == 0 || sqlite3_strnicmp(args[1], "cipher", 6) == 0) {
+      args[0] = sqlite3_mprintf("%s is not supported; the database uses the SQLCipher 4 "
+                                "defaults with a raw key (PRAGMA key)", args[1]);
       return SQLITE_ERROR;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -89,12 +91,23 @@ bool PageCodec::tag(std::uint32_t pgno, const std::uint8_t* body, std::size_t bo
          EVP_MAC_final(ctx_->hmac, out, &len, kTagSize) == 1 && len == kTagSize;
 }
 
+bool PageCodec::nextIv(std::uint8_t* iv) {
+  const long pid = long(getpid());
+  if (ivTaken_ == kIvBatch || pid != ivPid_) {
+    if (RAND_bytes(ivPool_.data(), int(ivPool_.size())) != 1) return false;
+    ivTaken_ = 0;
+    ivPid_ = pid;
+  }
+  std::memcpy(iv, ivPool_.data() + ivTaken_++ * kIvSize, kIvSize);
+  return true;
+}
+
 bool PageCodec::encrypt(std::uint32_t pgno, const std::uint8_t* in, std::uint8_t* out) {
   if (!keyed_ || pgno == 0) return false;
   const std::size_t start = bodyStart(pgno);
   const std::size_t bodySize = kIvOffset - start;
   std::uint8_t* iv = out + kIvOffset;
-  if (RAND_bytes(iv, int(kIvSize)) != 1) return false;
+  if (!nextIv(iv)) return false;
   int n = 0;
   if (EVP_EncryptInit_ex(ctx_->enc, nullptr, nullptr, nullptr, iv) != 1 ||
       EVP_EncryptUpdate(ctx_->enc, out + start, &n, in + start, int(bodySize)) != 1 ||

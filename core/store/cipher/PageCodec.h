@@ -60,12 +60,20 @@ class PageCodec {
  private:
   bool tag(std::uint32_t pgno, const std::uint8_t* body, std::size_t bodySize,
            const std::uint8_t* iv, std::uint8_t* out);
+  bool nextIv(std::uint8_t* iv);
 
   struct Contexts;
   Contexts* ctx_;
   bool keyed_ = false;
   Key key_{};
   Salt salt_{};
+  // Random IVs fetched in batches: one RAND_bytes call costs as much as
+  // many IVs' worth of bytes. Refilled after a fork, so a child never reuses
+  // its parent's IVs.
+  static constexpr std::size_t kIvBatch = 64;
+  std::array<std::uint8_t, kIvBatch * kIvSize> ivPool_{};
+  std::size_t ivTaken_ = kIvBatch;
+  long ivPid_ = 0;
 };
 
 }  // namespace vd

@@ -108,6 +108,7 @@ TEST(CipherDamage, KeysThatAreNotRaw32ByteKeysAreRefused) {
       "PRAGMA key = ''",
       "PRAGMA key",
       "PRAGMA rekey = \"x'" + hex64 + "'\"",
+      "PRAGMA cipher_page_size = 1024",
   };
   for (const std::string& k : keys) {
     Db db(path, nullptr);

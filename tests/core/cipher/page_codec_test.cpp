@@ -1,5 +1,8 @@
 #include "core/store/cipher/PageCodec.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "CipherTestSupport.h"
@@ -67,6 +70,32 @@ TEST(PageCodec, RejectsAnyChangedByteAfterTheSalt) {
       EXPECT_EQ(out, std::vector<std::uint8_t>(PageCodec::kPageSize, 0xee)) << "output touched";
     }
   }
+}
+
+// A forked child must not hand out the IVs its parent will use next.
+TEST(PageCodec, AForkedChildDrawsItsOwnIvs) {
+  PageCodec codec;
+  ASSERT_TRUE(codec.setKey(testKey(), testSalt()));
+  const auto plain = samplePage(9);
+  std::vector<std::uint8_t> enc(PageCodec::kPageSize), child(PageCodec::kIvSize);
+  ASSERT_TRUE(codec.encrypt(9, plain.data(), enc.data()));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    codec.encrypt(9, plain.data(), enc.data());
+    const bool ok = write(fds[1], enc.data() + PageCodec::kIvOffset, PageCodec::kIvSize) ==
+                    ssize_t(PageCodec::kIvSize);
+    _exit(ok ? 0 : 1);
+  }
+  ASSERT_EQ(read(fds[0], child.data(), child.size()), ssize_t(child.size()));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  close(fds[1]);
+  ASSERT_TRUE(codec.encrypt(9, plain.data(), enc.data()));
+  EXPECT_FALSE(std::equal(child.begin(), child.end(), enc.begin() + PageCodec::kIvOffset));
 }
 
 TEST(PageCodec, WrongKeyOrSaltFails) {
