@@ -1,0 +1,134 @@
+// The model end to end on a real desktop: the X11 clipboard watched by the
+// real watcher, the history key in the session's keyring, the encrypted
+// database on disk. Text copied by xclip lands in history.db and is found
+// by a search; a one-time code stays in memory and leaves the clipboard
+// after codeSeconds.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/ai/AICoordinator.h"
+#include "app/model/ModelWiring.h"
+#include "app/panel/PanelService.h"
+#include "app/settings/Settings.h"
+#include "core/capture/TextRules.h"
+#include "core/store/ClipStore.h"
+#include "platform/CaptureSettings.h"
+#include "platform/ClipboardWatcher.h"
+#include "platform/KeyVault.h"
+#include "platform/x11/QtClock.h"
+#include "platform/x11/QtImageCodec.h"
+#include "platform/x11/SecretServiceStore.h"
+#include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Trust.h"
+#include "platform/x11/X11Workspace.h"
+#include "support/TempDir.h"
+#include "support/X11Clients.h"
+
+namespace vd {
+namespace {
+
+using test::spinFor;
+using test::xclipCopy;
+using test::xclipPaste;
+
+// The capture road's preferences, as the application's Settings hold them.
+class CapturePrefs final : public CaptureSettings {
+ public:
+  explicit CapturePrefs(Settings& s) : s_(s) {}
+  bool isPaused() override { return s_.isPaused(); }
+  std::set<std::string> ignoredApps() override {
+    return {s_.values().ignoredApps.begin(), s_.values().ignoredApps.end()};
+  }
+  bool dontSaveSecrets() override { return s_.values().dontSaveSecrets; }
+  int codeSeconds() override { return s_.values().codeSeconds; }
+  double secretHours() override { return s_.values().secretHours; }
+  bool cleanLinks() override { return s_.values().cleanLinks; }
+
+ private:
+  Settings& s_;
+};
+
+std::string readAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool listed(const std::vector<ClipRecord>& clips, const std::string& text) {
+  return std::any_of(clips.begin(), clips.end(), [&](const ClipRecord& c) { return c.text == text; });
+}
+
+TEST(ModelDesktop, CopiesReachTheEncryptedHistoryAndCodesStayInMemory) {
+  test::TempDir data, config;
+  X11Pasteboard pb;
+  ASSERT_TRUE(pb.available());
+  X11Workspace ws;
+  X11Trust trust;
+  QtClock clock;
+  QtImageCodec codec;
+  TesseractRecognizer recognizer;
+  SecretServiceStore keyring;
+  Settings settings(config.path());
+  settings.setCodeSeconds(2);
+  CapturePrefs prefs(settings);
+  ClipboardWatcher watcher({pb, ws, trust, clock, codec, prefs, TextRules::standard(), {}});
+  NoPanel panel;
+  AIOff ai;
+
+  ModelWiring wiring{data.path(), keyring, watcher, pb, recognizer, clock, trust, settings, panel, ai, {}};
+  AppModel& model = wiring.makeShared();
+  ASSERT_FALSE(model.storeError()) << *model.storeError();
+  ASSERT_EQ(AppModel::shared(), &model);
+  model.start();
+
+  // A text copied by another program ends up in the history.
+  const std::string text = "quarterly figures from the spreadsheet";
+  ASSERT_TRUE(xclipCopy(QByteArray::fromStdString(text)));
+  ASSERT_TRUE(spinFor([&] { return listed(model.clips(), text); }, 10000));
+  model.setQuery("quarterly");
+  model.reload();
+  ASSERT_EQ(model.clips().size(), 1u);
+  EXPECT_EQ(model.clips()[0].text, text);
+  model.setQuery("");
+  model.reload();
+
+  // The same file read through a connection of its own, under the key from
+  // the keyring: the clip is stored, encrypted.
+  const Bytes key = KeyVault::key(keyring);
+  ClipStore reader((data.path() / "history.db").string(), key, ClipStore::Tokenizer::trigram);
+  EXPECT_EQ(reader.search("quarterly", {}, 10).size(), 1u);
+  EXPECT_EQ(readAll(data.path() / "history.db").find("quarterly"), std::string::npos);
+
+  // A one-time code: shown, never stored, wiped from the clipboard.
+  ASSERT_TRUE(xclipCopy("Your code is 482913"));
+  ASSERT_TRUE(spinFor([&] { return !model.codes().empty(); }, 10000));
+  EXPECT_LT(model.clips().front().id, 0);
+  EXPECT_TRUE(reader.search("482913", {}, 10).empty());
+  EXPECT_EQ(reader.count(), 1);
+  for (const char* f : {"history.db", "history.db-wal"})
+    EXPECT_EQ(readAll(data.path() / f).find("482913"), std::string::npos) << f;
+  ASSERT_TRUE(spinFor([&] { return pb.types().empty(); }, 10000));
+  auto pasted = xclipPaste();
+  EXPECT_TRUE(!pasted || pasted->isEmpty());
+
+  // The wipe itself is no copy: nothing new arrives after it.
+  spinFor([] { return false; }, 1000);
+  EXPECT_EQ(reader.count(), 1);
+  EXPECT_EQ(model.totalCount(), 1);
+  watcher.setOwner(nullptr);
+}
+
+}  // namespace
+}  // namespace vd
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
