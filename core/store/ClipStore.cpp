@@ -133,6 +133,13 @@ ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenize
     } catch (const ClipStoreError&) {
       throw ClipStoreError::open(ClipStoreError::unreadable);
     }
+    // Every page read from an encrypted file is authenticated and decrypted,
+    // so a cache large enough for the indexes the search walks pays off. A
+    // failure only costs speed.
+    try {
+      exec("PRAGMA cache_size = -16384;");
+    } catch (const ClipStoreError&) {
+    }
     exec(schema(tokenizer));
     // Columns added after the first release; failing means they exist.
     try {

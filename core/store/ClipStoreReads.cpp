@@ -18,6 +18,9 @@ constexpr const char* kSelectClips =
 // rather than one lookup per clip.
 constexpr std::size_t kTagLookupsMax = 256;
 
+// Up to this many full-text matches a search starts from the matches.
+constexpr std::int64_t kIndexDrivenMax = 200;
+
 ClipRecord readRecord(sqlite3_stmt* s) {
   using namespace SqliteColumn;
   ClipRecord r;
@@ -167,7 +170,17 @@ std::vector<ClipRecord> ClipStore::search(std::string_view query, const ClipFilt
   }
   if (!trimmed.empty()) {
     if (auto expression = ftsExpression(trimmed)) {
-      conditions.push_back("c.id IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)");
+      // Left to itself the planner reads every matching row and sorts them
+      // all; for a common term that is thousands of rows for a list of 200.
+      // So a term with many matches walks the clips newest first instead
+      // (the unary plus keeps the id lookup from driving the plan) and stops
+      // at the limit. The rows selected are the same either way.
+      std::int64_t matches = 0;
+      run("SELECT rowid FROM clips_fts WHERE clips_fts MATCH ? LIMIT " +
+              std::to_string(kIndexDrivenMax + 1),
+          {Arg::text(*expression)}, [&](sqlite3_stmt*) { ++matches; });
+      conditions.push_back(std::string(matches > kIndexDrivenMax ? "+" : "") +
+                           "c.id IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)");
       args.push_back(Arg::text(std::move(*expression)));
     } else {
       conditions.push_back("c.search LIKE ? ESCAPE '\\'");

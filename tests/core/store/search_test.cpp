@@ -172,3 +172,38 @@ TEST_F(ClipStoreSearch, SearchTextJoinsTheNonEmptyParts) {
   EXPECT_EQ(ClipStore::searchText({}), "");
   EXPECT_EQ(ClipStore::searchText(textClip(std::string("a\0b", 3))), "a b");
 }
+
+TEST_F(ClipStoreSearch, CommonAndRareTermsListTheSameWayNewestFirst) {
+  // More matches than one page of the list, with created times out of id
+  // order, as de-duplication leaves them.
+  std::vector<std::pair<Date, std::int64_t>> expected;
+  store.transaction([&] {
+    for (int i = 0; i < 450; ++i) {
+      const Date created = (i * 7919) % 1000;
+      const auto id = store.insert(textClip("common word " + std::to_string(i) +
+                                                (i % 50 == 0 ? " rare" : ""),
+                                            created),
+                                   false);
+      expected.emplace_back(created, id);
+    }
+  });
+  const auto top = [&](bool rareOnly, std::size_t limit) {
+    std::vector<std::pair<Date, std::int64_t>> all;
+    for (const auto& e : expected) {
+      if (!rareOnly || store.clip(e.second)->text.ends_with(" rare")) all.push_back(e);
+    }
+    std::sort(all.rbegin(), all.rend());
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < std::min(limit, all.size()); ++i) ids.push_back(all[i].second);
+    return ids;
+  };
+  const auto ids = [&](std::string_view query) {
+    std::vector<std::int64_t> out;
+    for (const auto& r : store.search(query, {}, 200)) out.push_back(r.id);
+    return out;
+  };
+  EXPECT_EQ(ids("common"), top(false, 200));
+  EXPECT_EQ(ids("rare"), top(true, 200));
+  EXPECT_EQ(ids("common rare"), top(true, 200));
+  EXPECT_EQ(store.search("common", {.kinds = {ClipKind::code}}, 200).size(), 0u);
+}
