@@ -499,6 +499,15 @@ void AppModel::undoDelete(int undoID) {
   std::optional<std::string> failure;
   std::optional<std::int64_t> first;
   std::vector<std::pair<int, std::int64_t>> queueEntries;  // old position, new id
+  // A clip that came back without all it had is not a silent success.
+  std::optional<std::string> partial;
+  auto attempt = [&partial](const auto& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      partial = e.what();
+    }
+  };
   for (auto& d : batch) {
     std::int64_t id = 0;
     try {
@@ -510,26 +519,10 @@ void AppModel::undoDelete(int undoID) {
     }
     if (!first) first = id;
     const auto& r = d.record;
-    try {
-      if (!r.title.empty()) store_->setTitle(id, r.title, r.titleSource);
-    } catch (const std::exception&) {
-    }
-    for (const auto& tag : r.tags) {
-      try {
-        store_->addTag(id, tag);
-      } catch (const std::exception&) {
-      }
-    }
-    try {
-      if (r.pinned) store_->setPinned(id, true);
-    } catch (const std::exception&) {
-    }
-    for (auto board : d.boards) {
-      try {
-        store_->addToBoard(id, board);
-      } catch (const std::exception&) {
-      }
-    }
+    if (!r.title.empty()) attempt([&] { store_->setTitle(id, r.title, r.titleSource); });
+    for (const auto& tag : r.tags) attempt([&] { store_->addTag(id, tag); });
+    if (r.pinned) attempt([&] { store_->setPinned(id, true); });
+    for (auto board : d.boards) attempt([&] { store_->addToBoard(id, board); });
     for (auto pos : d.queuePositions) queueEntries.emplace_back(pos, id);
   }
 
@@ -538,11 +531,10 @@ void AppModel::undoDelete(int undoID) {
   std::sort(queueEntries.begin(), queueEntries.end());
   std::set<std::int64_t> placed;
   for (const auto& [pos, id] : queueEntries) {
-    try {
+    attempt([&] {
       store_->enqueue(id);
       if (placed.insert(id).second) store_->moveInQueue(id, pos);
-    } catch (const std::exception&) {
-    }
+    });
   }
 
   if (first) setSelection(*first);
@@ -552,6 +544,8 @@ void AppModel::undoDelete(int undoID) {
     int number = ++undoCounter_;
     deleted_[number] = std::move(notRestored);
     flash(*failure, number);
+  } else if (partial) {
+    flash(*partial);
   }
   reload();
 }

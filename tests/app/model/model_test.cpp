@@ -277,6 +277,21 @@ TEST(ModelDelete, AFailedDeleteIsNotReportedAsDeleted) {
   EXPECT_EQ(rig.model->clips()[0].text, "a");
 }
 
+TEST(ModelDelete, AnUndoThatLosesPartsSaysSo) {
+  ModelRig rig;
+  ClipRecord r = rig.text("tagged");
+  r.tags = {"x"};
+  auto id = rig.put(r);
+  rig.model->start();
+  rig.model->deleteClips({id});
+  rig.history->failing = {"addTag"};
+  rig.model->undoDelete(*rig.model->toast()->undoID);
+  EXPECT_EQ(rig.model->clips().size(), 1u);
+  ASSERT_TRUE(rig.model->toast());
+  EXPECT_EQ(rig.model->toast()->text, "disk I/O error");
+  EXPECT_FALSE(rig.model->toast()->undoID);
+}
+
 TEST(ModelDelete, CodesGoForGoodWithoutToast) {
   ModelRig rig;
   rig.model->start();
