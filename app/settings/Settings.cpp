@@ -75,7 +75,9 @@ QStringList Settings::ignoredApps() const {
 
 QVariantMap Settings::retentionDays() const {
   QVariantMap out;
-  for (const auto& [group, days] : p_.retentionDays) out.insert(QString::fromStdString(group), days);
+  for (const auto& [group, days] : p_.retentionDays) {
+    out.insert(QString::fromStdString(group), days);
+  }
   return out;
 }
 

@@ -53,7 +53,10 @@ const std::vector<Row>& table() {
     std::vector<Row> out;
     for (const auto& s : sources) {
       Regex r(s.pattern);
-      if (r.ok()) out.push_back(Row{s.label, std::move(r), s.needsDigit, s.literals, s.anyCase, s.startsWithLiteral});
+      if (r.ok()) {
+        out.push_back(
+            Row{s.label, std::move(r), s.needsDigit, s.literals, s.anyCase, s.startsWithLiteral});
+      }
     }
     return out;
   }();

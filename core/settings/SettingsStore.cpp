@@ -168,31 +168,69 @@ const SettingsValue* SettingsStore::get(const std::string& key) const {
 
 std::error_code SettingsStore::set(const std::string& key, SettingsValue value) {
   values_.insert_or_assign(key, std::move(value));
-  return save();
+  return save(key);
 }
 
 std::error_code SettingsStore::remove(const std::string& key) {
   values_.erase(key);
-  return save();
+  return save(key);
 }
 
-std::error_code SettingsStore::save() {
+bool SettingsStore::moveDamagedAside(std::error_code& ec) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string stem = std::string(fileName) + ".unreadable-" + std::to_string(seconds);
+  auto aside = folder_ / stem;
+  for (int n = 1; fs_->exists(aside); ++n) aside = folder_ / (stem + "-" + std::to_string(n));
+  ec = fs_->rename(file(), aside);
+  return !ec;
+}
+
+std::error_code SettingsStore::save(const std::string& key) {
+  pending_.insert(key);
   Paths::ensurePrivateFolder(folder_);
-  if (damagedInPlace_) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    auto aside = folder_ / (std::string(fileName) + ".unreadable-" + std::to_string(seconds));
-    for (int n = 1; fs_->exists(aside); ++n) {
-      aside = folder_ / (std::string(fileName) + ".unreadable-" + std::to_string(seconds) + "-" +
-                         std::to_string(n));
-    }
-    // Until the damaged file is safely aside it must not be replaced.
-    if (std::error_code ec = fs_->rename(file(), aside)) return ec;
-    damagedInPlace_ = false;
+
+  // Start from the file as it is now, so keys this store never set stay as
+  // whoever wrote them left them.
+  std::map<std::string, SettingsValue> onDisk;
+  std::string text;
+  switch (readFile(file(), text)) {
+    case ReadResult::absent:
+      damagedInPlace_ = false;
+      break;
+    case ReadResult::read:
+      if (auto values = decode(text)) {
+        onDisk = std::move(*values);
+        damagedInPlace_ = false;
+        break;
+      }
+      damagedInPlace_ = true;
+      break;
+    case ReadResult::unreadable:
+      damagedInPlace_ = true;
+      break;
   }
-  const std::string text = encode(values_);
-  return AtomicFile::write(*fs_, file(), Bytes(text.begin(), text.end()), 0600);
+  if (damagedInPlace_) {
+    // Until the damaged file is safely aside it must not be replaced.
+    std::error_code ec;
+    if (!moveDamagedAside(ec)) return ec;
+    damagedInPlace_ = false;
+    // Nothing could be taken from it, so everything known here goes in.
+    for (const auto& [k, v] : values_) pending_.insert(k);
+  }
+
+  for (const auto& k : pending_) {
+    if (const auto it = values_.find(k); it != values_.end()) {
+      onDisk.insert_or_assign(k, it->second);
+    } else {
+      onDisk.erase(k);
+    }
+  }
+  const std::string out = encode(onDisk);
+  std::error_code ec = AtomicFile::write(*fs_, file(), Bytes(out.begin(), out.end()), 0600);
+  if (!ec) pending_.clear();
+  return ec;
 }
 
 std::string SettingsStore::encode(const std::map<std::string, SettingsValue>& values) {

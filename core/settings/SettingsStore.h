@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -14,14 +15,19 @@
 namespace vd {
 
 // The preferences file: typed values by key in "settings.json", read once
-// when the store is opened and rewritten whole, atomically, on every change,
-// so the file on disk is always either the old or the new set and a reader
-// in another process never sees a half-written one.
+// when the store is opened. A change is written at once as a new file put
+// in place by rename, so the file on disk is always either the old or the
+// new one and a reader in another process never sees a half-written one.
+//
+// A change writes only its own key over what the file holds at that moment,
+// so several stores over one folder (the preferences and the AI
+// preferences) keep each other's keys; a key whose write failed is written
+// again with the next change. Changes made to the file by anyone else after
+// opening are not seen by get().
 //
 // A file that cannot be read or parsed opens as an empty store and is left
 // untouched until the first change, which first moves it aside as
 // "settings.json.unreadable-<Unix time>" so nothing the user had is lost.
-// Changes made to the file by anyone else after opening are not noticed.
 // One thread at a time.
 class SettingsStore {
  public:
@@ -55,13 +61,15 @@ class SettingsStore {
   static std::optional<std::map<std::string, SettingsValue>> decode(const std::string& text);
 
  private:
-  std::error_code save();
+  std::error_code save(const std::string& key);
+  bool moveDamagedAside(std::error_code& ec);
 
   std::filesystem::path folder_;
   std::shared_ptr<FileSystem> fs_;
   std::map<std::string, SettingsValue> values_;
   bool openedDamaged_ = false;
   bool damagedInPlace_ = false;
+  std::set<std::string> pending_;  // keys not yet on disk as they are here
 };
 
 }  // namespace vd

@@ -316,3 +316,27 @@ TEST(SettingsStore, ADamagedFileIsNeverReplacedBeforeItIsAside) {
   EXPECT_EQ(slurp(dir.path() / SettingsStore::fileName), "{ broken");
   EXPECT_EQ(faulty->calls(test::FaultyFileSystem::Step::createTemp), 0);
 }
+
+TEST(SettingsStore, StoresOverOneFolderKeepEachOthersKeys) {
+  TempFolder dir;
+  SettingsStore preferences(dir.path());
+  SettingsStore ai(dir.path());
+  preferences.set("secretHours", 12);
+  ai.set("ai.engine", "local");
+  preferences.set("onboarded", true);
+  ai.remove("ai.engine");
+  ai.set("ai.model", "small");
+  const SettingsStore reread(dir.path());
+  EXPECT_EQ(*reread.get("secretHours"), SettingsValue(12));
+  EXPECT_EQ(*reread.get("onboarded"), SettingsValue(true));
+  EXPECT_EQ(*reread.get("ai.model"), SettingsValue("small"));
+  EXPECT_EQ(reread.get("ai.engine"), nullptr);
+  // A key changed on disk by someone else is not seen, and stays until
+  // this store sets that key itself.
+  EXPECT_EQ(preferences.get("ai.model"), nullptr);
+  ai.set("secretHours", 48);
+  preferences.set("cleanLinks", false);
+  EXPECT_EQ(*SettingsStore(dir.path()).get("secretHours"), SettingsValue(48));
+  preferences.set("secretHours", 12);
+  EXPECT_EQ(*SettingsStore(dir.path()).get("secretHours"), SettingsValue(12));
+}
