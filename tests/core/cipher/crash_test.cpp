@@ -132,6 +132,29 @@ TEST(CipherRecovery, AWalLeftBehindIsRecovered) {
   EXPECT_EQ(b.query("PRAGMA integrity_check"), "ok");
 }
 
+// Without power-safe overwrite and with full sync SQLite pads each commit to
+// a sector boundary and writes a frame in two pieces around a sync.
+TEST(CipherRecovery, FramesWrittenInPiecesReadBack) {
+  TempDir live, crashed;
+  const std::string uri = "file:" + (live / "history.db").string() + "?psow=0";
+  Db db(uri);
+  ASSERT_EQ(db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;"
+                    "PRAGMA wal_autocheckpoint=0"),
+            SQLITE_OK);
+  ASSERT_EQ(db.exec(kSchema), SQLITE_OK);
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(db.exec("INSERT INTO clips(text, search) VALUES ('piece " + std::to_string(i) +
+                      "', 'piece')"),
+              SQLITE_OK)
+        << db.lastError;
+  EXPECT_EQ(db.query("SELECT count(*) FROM clips"), "20");
+  copyLive(live, crashed, {"history.db", "history.db-wal"});
+  Db a(crashed / "history.db");
+  ASSERT_EQ(a.exec(kSettings), SQLITE_OK) << a.lastError;
+  EXPECT_EQ(a.query("SELECT count(*) FROM clips"), "20");
+  EXPECT_EQ(a.query("PRAGMA integrity_check"), "ok");
+}
+
 TEST(CipherRecovery, AHotJournalIsRolledBack) {
   TempDir live, crashed;
   Db db(live / "history.db");
