@@ -24,7 +24,7 @@ const TextSet& legacyTransient() {
       "com.typeit4me.clipping",
       "Pasteboard generator type",
       // The transient type of the older clipboard-utility convention.
-      "de.petermaurer.TransientPasteboardType",
+      "org.nspasteboard.TransientPasteboardType",
   };
   return set;
 }
