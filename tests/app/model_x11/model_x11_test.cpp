@@ -12,12 +12,12 @@
 #include <fstream>
 
 #include "app/ai/AICoordinator.h"
+#include "app/model/AppCaptureSettings.h"
 #include "app/model/ModelWiring.h"
 #include "app/panel/PanelService.h"
 #include "app/settings/Settings.h"
 #include "core/capture/TextRules.h"
 #include "core/store/ClipStore.h"
-#include "platform/CaptureSettings.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/KeyVault.h"
 #include "platform/x11/QtClock.h"
@@ -36,23 +36,6 @@ namespace {
 using test::spinFor;
 using test::xclipCopy;
 using test::xclipPaste;
-
-// The capture road's preferences, as the application's Settings hold them.
-class CapturePrefs final : public CaptureSettings {
- public:
-  explicit CapturePrefs(Settings& s) : s_(s) {}
-  bool isPaused() override { return s_.isPaused(); }
-  std::set<std::string> ignoredApps() override {
-    return {s_.values().ignoredApps.begin(), s_.values().ignoredApps.end()};
-  }
-  bool dontSaveSecrets() override { return s_.values().dontSaveSecrets; }
-  int codeSeconds() override { return s_.values().codeSeconds; }
-  double secretHours() override { return s_.values().secretHours; }
-  bool cleanLinks() override { return s_.values().cleanLinks; }
-
- private:
-  Settings& s_;
-};
 
 std::string readAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -75,7 +58,7 @@ TEST(ModelDesktop, CopiesReachTheEncryptedHistoryAndCodesStayInMemory) {
   SecretServiceStore keyring;
   Settings settings(config.path());
   settings.setCodeSeconds(2);
-  CapturePrefs prefs(settings);
+  AppCaptureSettings prefs(settings);
   ClipboardWatcher watcher({pb, ws, trust, clock, codec, prefs, TextRules::standard(), {}});
   NoPanel panel;
   AIOff ai;
