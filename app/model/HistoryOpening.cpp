@@ -16,6 +16,7 @@
 #include "core/store/CipherVfs.h"
 #include "core/store/ClipStore.h"
 #include "core/store/cipher/PageCodec.h"
+#include "core/util/Paths.h"
 
 namespace vd {
 
@@ -120,6 +121,8 @@ OpenedHistory HistoryOpening::open() const {
     setMode(withSuffix(dbPath, "-wal"), 0600);
     setMode(withSuffix(dbPath, "-shm"), 0600);
   };
+
+  Paths::ensurePrivateFolder(dataFolder);
 
   Bytes key;
   try {

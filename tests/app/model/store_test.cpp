@@ -117,8 +117,12 @@ TEST(ModelOpening, KeyringFailureOpensNothing) {
 
 TEST(ModelOpening, FreshHistoryIsEncryptedWithNarrowModes) {
   Opening o;
-  fs::permissions(o.dir.path, fs::perms::all);
+  fs::remove_all(o.dir.path);  // a data folder that is not there yet is made
   auto h = o.open();
+  ASSERT_TRUE(h.store);
+  h.store.reset();
+  fs::permissions(o.dir.path, fs::perms::all);
+  h = o.open();
   ASSERT_TRUE(h.store) << h.storeError.value_or("");
   EXPECT_FALSE(h.storeError);
   h.store->insert(ClipRecord{.kind = ClipKind::text, .created = 1, .text = "secret words"}, true);
