@@ -4,48 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/CaptureSettings.h"
-#include "platform/CaptureSink.h"
 #include "platform/ClipboardWatcher.h"
+#include "platform/fake/FakeCaptureSettings.h"
 #include "platform/fake/FakeImageCodec.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeTrust.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/ManualClock.h"
+#include "support/RecordingSink.h"
 
 namespace vd::test {
-
-struct FakeCaptureSettings final : CaptureSettings {
-  bool paused = false;
-  std::set<std::string> ignored = {"org.keepassxc.KeePassXC"};
-  bool noSecrets = false;
-  int codeSecs = 60;
-  double secretHrs = 24;
-  bool clean = true;
-
-  bool isPaused() override { return paused; }
-  std::set<std::string> ignoredApps() override { return ignored; }
-  bool dontSaveSecrets() override { return noSecrets; }
-  int codeSeconds() override { return codeSecs; }
-  double secretHours() override { return secretHrs; }
-  bool cleanLinks() override { return clean; }
-};
-
-struct RecordingSink final : CaptureSink {
-  std::vector<std::pair<ClipRecord, std::int64_t>> clips;
-  std::vector<std::pair<std::string, std::int64_t>> notSaved;
-  std::vector<bool> blocked;  // every write of the flag
-
-  void captured(ClipRecord r, std::int64_t cc) override { clips.emplace_back(std::move(r), cc); }
-  void secretNotSaved(const std::string& label, std::int64_t cc) override { notSaved.emplace_back(label, cc); }
-  void setCaptureBlocked(bool b) override { blocked.push_back(b); }
-
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const auto& [r, cc] : clips) out.push_back(r.text);
-    return out;
-  }
-};
 
 // Plain, predictable rules: the watcher's logic is under test, not theirs.
 inline const TextRules& scriptedRules() {
