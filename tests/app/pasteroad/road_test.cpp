@@ -21,7 +21,7 @@
 #include "platform/fake/FakeImageCodec.h"
 #include "platform/fake/FakeRecognizer.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "platform/watcher/WatcherRig.h"
+#include "platform/fake/FakeCaptureSettings.h"
 #include "platform/x11/QtClock.h"
 #include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Trust.h"
@@ -74,7 +74,7 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
     QtClock clock;
     FakeImageCodec codec;
     FakeRecognizer recognizer;
-    test::FakeCaptureSettings captureSettings;
+    FakeCaptureSettings captureSettings;
     ClipboardWatcher watcher({pb, ws, trust, clock, codec, captureSettings, TextRules::standard(),
                               [](std::string_view) {}});
     WatcherCapture road(watcher, pb, recognizer);
