@@ -62,6 +62,33 @@ Reply<T> reply(T* p) {
 
 QClipboard* qtClipboard() { return QGuiApplication::clipboard(); }
 
+// Our own reads of our content, which must not count as another client's
+// request. Main thread only, like the pasteboard.
+int ownReads = 0;
+struct OwnRead {
+  OwnRead() { ++ownReads; }
+  ~OwnRead() { --ownReads; }
+};
+
+// Our written content as Qt serves it: counts the requests for content
+// (the markers aside) that other clients make, so a paste knows when the
+// pasting program has fetched the data.
+class ServedMimeData final : public QMimeData {
+ public:
+  std::int64_t requests() const { return requests_; }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType type) const override {
+    if (ownReads == 0 && format != QLatin1String("com.vandrel.own") &&
+        format != QLatin1String("org.nspasteboard.TransientType"))
+      ++requests_;
+    return QMimeData::retrieveData(format, type);
+  }
+
+ private:
+  mutable std::int64_t requests_ = 0;
+};
+
 std::string latin1ToUtf8(const Bytes& data) {
   std::string out;
   out.reserve(data.size());
@@ -373,6 +400,7 @@ std::optional<X11Pasteboard::Target> X11Pasteboard::pick(std::string_view type) 
 }
 
 std::optional<Bytes> X11Pasteboard::fromQt(std::string_view type, std::size_t limit) {
+  const OwnRead own;
   const QMimeData* md = qtClipboard()->mimeData(QClipboard::Clipboard);
   failure_ = Failure::absent;
   if (!md) return std::nullopt;
@@ -407,6 +435,7 @@ std::vector<std::string> X11Pasteboard::types() {
     if (std::find(out.begin(), out.end(), type) == out.end()) out.push_back(std::move(type));
   };
   if (ownedByUs()) {
+    const OwnRead own;
     if (const QMimeData* md = qtClipboard()->mimeData(QClipboard::Clipboard)) {
       if (md->hasText()) add(std::string(kPlainText));
       if (md->hasUrls()) add(std::string(kFileURL));
@@ -528,28 +557,58 @@ std::int64_t X11Pasteboard::clear() {
 }
 
 std::int64_t X11Pasteboard::write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs) {
-  auto* md = new QMimeData;
-  QList<QUrl> urls;
-  for (const Item& item : items) {
-    for (const auto& [type, data] : item) {
-      const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-      if (type == kPlainText) {
-        if (!md->hasText()) md->setText(QString::fromUtf8(bytes));
-      } else if (type == kFileURL) {
-        for (const QByteArray& line : bytes.split('\n'))
-          if (!line.trimmed().isEmpty()) urls.append(QUrl::fromEncoded(line.trimmed()));
-      } else {
-        const QString format = QString::fromStdString(targetsFor(type).front());
-        if (!md->hasFormat(format)) md->setData(format, bytes);
+  auto content = [&] {
+    auto* md = new ServedMimeData;
+    QList<QUrl> urls;
+    for (const Item& item : items) {
+      for (const auto& [type, data] : item) {
+        const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+        if (type == kPlainText) {
+          if (!md->hasText()) md->setText(QString::fromUtf8(bytes));
+        } else if (type == kFileURL) {
+          for (const QByteArray& line : bytes.split('\n'))
+            if (!line.trimmed().isEmpty()) urls.append(QUrl::fromEncoded(line.trimmed()));
+        } else {
+          const QString format = QString::fromStdString(targetsFor(type).front());
+          if (!md->hasFormat(format)) md->setData(format, bytes);
+        }
       }
     }
-  }
-  for (const std::string& u : fileURLs) urls.append(QUrl(QString::fromStdString(u)));
-  if (!urls.isEmpty()) md->setUrls(urls);
+    for (const std::string& u : fileURLs) urls.append(QUrl(QString::fromStdString(u)));
+    if (!urls.isEmpty()) md->setUrls(urls);
+    return md;
+  };
   pump();
-  qtClipboard()->setMimeData(md, QClipboard::Clipboard);
+  const std::uint32_t before = window_ ? currentOwner() : 0;
+  served_ = content();
+  qtClipboard()->setMimeData(served_, QClipboard::Clipboard);
   if (!window_) return ++count_;
+  // Qt claims the selection with the time of the last event it handled. When
+  // another client took the clipboard after that, the server ignores the
+  // claim and the old content stays. Let Qt take in the owner-change events
+  // it has not seen yet (nothing else runs: no input, timers or sockets),
+  // then claim again; bounded.
+  const auto took = [&] {
+    const std::uint32_t now = currentOwner();
+    return now != XCB_NONE && (now != before || before == ourOwner_);
+  };
+  for (int attempt = 0; attempt < kClaimAttempts && !took(); ++attempt) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers,
+                                    kClaimWaitMs);
+    served_ = content();
+    qtClipboard()->setMimeData(served_, QClipboard::Clipboard);
+  }
   return afterOwnChange();
+}
+
+std::optional<std::int64_t> X11Pasteboard::contentRequests() {
+  pump();
+  // Qt deletes our content once it is replaced, so it is looked at only
+  // while it is still the clipboard's.
+  if (!served_ || !ownedByUs() || qtClipboard()->mimeData(QClipboard::Clipboard) != served_)
+    return 0;
+  return static_cast<const ServedMimeData*>(served_)->requests();
 }
 
 }  // namespace vd

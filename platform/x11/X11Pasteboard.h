@@ -9,6 +9,7 @@
 #include "platform/Pasteboard.h"
 
 struct xcb_connection_t;
+class QMimeData;
 
 namespace vd {
 
@@ -30,6 +31,10 @@ class X11Pasteboard final : public Pasteboard {
  public:
   // How long one answer of the owner may take.
   static constexpr int kAnswerMs = 1000;
+  // How often, and how long each time, a write waits for Qt to learn of a
+  // newer owner before it claims the clipboard again.
+  static constexpr int kClaimAttempts = 20;
+  static constexpr int kClaimWaitMs = 5;
 
   explicit X11Pasteboard(const std::string& display = {});
   ~X11Pasteboard() override;
@@ -49,6 +54,9 @@ class X11Pasteboard final : public Pasteboard {
   Failure lastFailure() const override { return failure_; }
   std::int64_t clear() override;
   std::int64_t write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs = {}) override;
+  // Counted as Qt hands our data to other clients; our own reads of it do
+  // not count.
+  std::optional<std::int64_t> contentRequests() override;
 
   // The X11 target names that stand for a type identifier, best first, and
   // the type identifier a target stands for.
@@ -84,6 +92,7 @@ class X11Pasteboard final : public Pasteboard {
   std::uint32_t incr_ = 0;
   std::uint32_t targets_ = 0;
   std::uint32_t ourOwner_ = 0;  // Qt's window while our write owns the clipboard
+  QMimeData* served_ = nullptr;  // our last write, owned by Qt
   std::map<std::string, std::uint32_t> atoms_;
   std::map<std::uint32_t, std::string> names_;
   std::uint32_t propertySerial_ = 0;

@@ -16,7 +16,6 @@
 #include "app/model/WatcherCapture.h"
 #include "app/paste/ModelPasteHost.h"
 #include "app/paste/PasteService.h"
-#include "app/x11paste/QtTestPasteboard.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/fake/FakeImageCodec.h"
 #include "platform/fake/FakeRecognizer.h"
@@ -24,6 +23,7 @@
 #include "platform/fake/FakeCaptureSettings.h"
 #include "platform/x11/QtClock.h"
 #include "platform/x11/X11KeySynth.h"
+#include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
 
@@ -67,7 +67,7 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
     OpenedHistory history = opening.open();
     ASSERT_TRUE(history.store) << history.storeError.value_or("");
 
-    test::QtTestPasteboard pb;
+    X11Pasteboard pb;
     FakeWorkspace ws;
     ws.front = RunningApp{"org.gnome.TextEditor", "Text Editor", 1};
     X11Trust trust;

@@ -4,16 +4,17 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <map>
 
-#include "QtTestPasteboard.h"
 #include "app/paste/PasteService.h"
 #include "platform/x11/QtClock.h"
 #include "platform/x11/X11KeySynth.h"
+#include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
 
@@ -59,7 +60,7 @@ Bytes bytesOf(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
 const QByteArray kRtf = "{\\rtf1\\ansi {\\b bold} words}";
 
 struct X11Rig {
-  test::QtTestPasteboard board;
+  X11Pasteboard board;
   X11KeySynth keys;
   X11Trust trust;
   QtClock timing;
@@ -96,7 +97,9 @@ TEST(X11Paste, PastesATextClipAndRestoresTheEarlierContents) {
   PasteProbe probe;
   ASSERT_TRUE(probe.focus());
   copyWithXclip("earlier contents");
-  ASSERT_TRUE(spinUntil([&] { return rig.board.changeCount() > 0; }));
+  // xclip takes the clipboard from a background child of its own.
+  ASSERT_TRUE(
+      spinUntil([&] { return rig.board.string("public.utf8-plain-text") == "earlier contents"; }));
 
   EXPECT_EQ(rig.service.paste(clip(ClipKind::text, "the pasted clip"), PasteMode::normal(), false),
             PasteService::Result::pasting);
@@ -105,6 +108,22 @@ TEST(X11Paste, PastesATextClipAndRestoresTheEarlierContents) {
   ASSERT_TRUE(spinUntil([&] { return rig.own.size() == 2; })) << "restored";
   EXPECT_EQ(rig.own.back(), rig.board.changeCount());
   EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "earlier contents");
+}
+
+TEST(X11Paste, AWriteRightAfterAForeignCopyTakesTheClipboard) {
+  X11Rig rig;
+  // Qt learns a time from the owner change of a first write of ours.
+  ASSERT_TRUE(rig.service.write(clip(ClipKind::text, "seed"), PasteMode::normal()));
+  spinUntil([] { return false; }, 200);
+  copyWithXclip("foreign");
+  // Seen on our own connection only: Qt has not handled the owner change yet,
+  // so its idea of the time is older than the foreign claim.
+  QDeadlineTimer deadline(5000);
+  while (rig.board.string("public.utf8-plain-text") != "foreign" && !deadline.hasExpired()) {
+  }
+  ASSERT_TRUE(rig.service.write(clip(ClipKind::text, "ours"), PasteMode::normal()));
+  PasteProbe probe;
+  EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "ours");
 }
 
 TEST(X11Paste, RichTextPastesPlainIntoAPlainFieldAndOffersRtf) {
@@ -165,7 +184,9 @@ TEST(X11Paste, WithNobodyToFetchTheClipItStaysForAPasteByHand) {
   X11Rig rig;
   // No client has the keyboard: the keystroke goes nowhere.
   copyWithXclip("earlier contents");
-  ASSERT_TRUE(spinUntil([&] { return rig.board.changeCount() > 0; }));
+  // xclip takes the clipboard from a background child of its own.
+  ASSERT_TRUE(
+      spinUntil([&] { return rig.board.string("public.utf8-plain-text") == "earlier contents"; }));
   rig.service.paste(clip(ClipKind::text, "kept for later"), PasteMode::normal(), false);
   spinUntil([] { return false; }, int((PasteService::kFetchWait + 0.6) * 1000));
   EXPECT_EQ(rig.own.size(), 1u) << "nothing was restored";
