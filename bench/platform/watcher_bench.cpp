@@ -1,0 +1,128 @@
+// What the clipboard watcher costs while nothing is copied (CPU time of the
+// whole process over a stretch of polling, from getrusage), and how long a
+// copy by another client takes to reach the watcher's owner.
+//
+// Needs an X display: run it inside scripts/desktop-session.sh.
+// VD_WATCHER_IDLE_SECONDS shortens the idle stretch (default 60).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/capture/TextRules.h"
+#include "platform/CaptureSink.h"
+#include "platform/ClipboardWatcher.h"
+#include "platform/fake/FakeCaptureSettings.h"
+#include "platform/x11/QtClock.h"
+#include "platform/x11/QtImageCodec.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Trust.h"
+#include "platform/x11/X11Workspace.h"
+
+using namespace vd;
+
+namespace {
+
+struct CountingSink final : CaptureSink {
+  int clips = 0;
+  void captured(ClipRecord, std::int64_t) override { ++clips; }
+  void secretNotSaved(const std::string&, std::int64_t) override {}
+  void setCaptureBlocked(bool) override {}
+};
+
+struct Live {
+  X11Pasteboard pb;
+  X11Workspace ws;
+  X11Trust trust;
+  QtClock clock;
+  QtImageCodec codec;
+  FakeCaptureSettings settings;
+  CountingSink sink;
+  ClipboardWatcher watcher{
+      ClipboardWatcher::Deps{pb, ws, trust, clock, codec, settings, TextRules::standard(), [](std::string_view) {}}};
+  Live() {
+    watcher.setOwner(&sink);
+    watcher.start();
+  }
+};
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop, sleeping while nothing happens, for `ms`.
+void spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void BM_WatcherIdle(benchmark::State& state) {
+  const char* env = std::getenv("VD_WATCHER_IDLE_SECONDS");
+  const int seconds = env ? std::max(1, std::atoi(env)) : 60;
+  Live live;
+  spin(500);  // past start-up
+  for (auto _ : state) {
+    const double cpu0 = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    spin(seconds * 1000);
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpu0;
+    state.SetIterationTime(wallSeconds);
+    state.counters["cpu_ms"] = cpu * 1000;
+    state.counters["cpu_percent_of_core"] = 100.0 * cpu / wallSeconds;
+    state.counters["clips"] = live.sink.clips;
+  }
+}
+BENCHMARK(BM_WatcherIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_CopyToCapture(benchmark::State& state) {
+  Live live;
+  spin(300);
+  std::vector<double> delays;
+  int n = 0;
+  for (auto _ : state) {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-i"});
+    xclip.waitForStarted(5000);
+    xclip.write(QByteArray("benchmark copy ") + QByteArray::number(++n));
+    xclip.closeWriteChannel();
+    while (xclip.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int before = live.sink.clips;
+    const auto start = std::chrono::steady_clock::now();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+      if (live.sink.clips != before || std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    delays.push_back(d);
+    state.SetIterationTime(d);
+  }
+  std::sort(delays.begin(), delays.end());
+  state.counters["max_ms"] = delays.back() * 1000;
+  state.counters["median_ms"] = delays[delays.size() / 2] * 1000;
+}
+BENCHMARK(BM_CopyToCapture)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
