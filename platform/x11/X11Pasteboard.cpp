@@ -210,7 +210,7 @@ std::int64_t X11Pasteboard::changeCount() {
   return count_;
 }
 
-void* X11Pasteboard::waitFor(int ms, bool (*match)(void*, const void*), const void* arg) {
+void* X11Pasteboard::waitFor(int ms, bool (*match)(void*, const void*), const void* arg, std::int64_t at) {
   using Steady = std::chrono::steady_clock;
   const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {
@@ -218,6 +218,7 @@ void* X11Pasteboard::waitFor(int ms, bool (*match)(void*, const void*), const vo
       if (match(e, arg)) return e;
       handle(e);
       std::free(e);
+      if (count_ != at) return nullptr;
     }
     if (xcb_connection_has_error(conn_)) return nullptr;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
@@ -256,7 +257,7 @@ std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t li
   xcb_flush(conn_);
 
   const NotifyMatch want{window_, clipboard_, target};
-  auto* e = static_cast<xcb_generic_event_t*>(waitFor(kAnswerMs, isSelectionNotify, &want));
+  auto* e = static_cast<xcb_generic_event_t*>(waitFor(kAnswerMs, isSelectionNotify, &want, start));
   if (count_ != start) {
     std::free(e);
     failure_ = Failure::changed;
@@ -318,8 +319,9 @@ std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t li
   xcb_delete_property(conn_, window_, answered);
   xcb_flush(conn_);
   const PropertyMatch chunk{window_, answered};
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransferMs);
   for (;;) {
-    void* n = waitFor(kAnswerMs, isNewValue, &chunk);
+    void* n = std::chrono::steady_clock::now() < giveUp ? waitFor(kAnswerMs, isNewValue, &chunk, start) : nullptr;
     if (count_ != start) {
       std::free(n);
       failure_ = Failure::changed;

@@ -31,6 +31,8 @@ class X11Pasteboard final : public Pasteboard {
  public:
   // How long one answer of the owner may take.
   static constexpr int kAnswerMs = 1000;
+  // How long a chunked transfer may take in all, however fast each chunk.
+  static constexpr int kTransferMs = 10000;
   // How often, and how long each time, a write waits for Qt to learn of a
   // newer owner before it claims the clipboard again.
   static constexpr int kClaimAttempts = 20;
@@ -81,7 +83,8 @@ class X11Pasteboard final : public Pasteboard {
   // The target to ask for a type: the first of its names the owner offers.
   std::optional<Target> pick(std::string_view type);
   std::optional<Bytes> convert(std::uint32_t target, std::size_t limit);
-  void* waitFor(int ms, bool (*match)(void*, const void*), const void* arg);
+  // Gives up early when the owner changes (the count moves from `at`).
+  void* waitFor(int ms, bool (*match)(void*, const void*), const void* arg, std::int64_t at);
   std::optional<Bytes> fromQt(std::string_view type, std::size_t limit);
   std::int64_t afterOwnChange();
 
