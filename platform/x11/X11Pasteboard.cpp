@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
@@ -161,6 +162,12 @@ X11Pasteboard::X11Pasteboard(const std::string& display) {
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
   xcb_flush(conn_);
   window_ = window;
+  if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+    if (xcb_connection_t* qt = x11->connection()) {
+      qtIdBase_ = xcb_get_setup(qt)->resource_id_base;
+      qtIdMask_ = xcb_get_setup(qt)->resource_id_mask;
+    }
+  }
 }
 
 X11Pasteboard::~X11Pasteboard() {
@@ -234,7 +241,13 @@ std::uint32_t X11Pasteboard::currentOwner() {
 }
 
 bool X11Pasteboard::ownedByUs() {
-  return ourOwner_ != 0 && qtClipboard() && qtClipboard()->ownsClipboard();
+  if (!qtClipboard() || !qtClipboard()->ownsClipboard()) return false;
+  if (ourOwner_ != 0) return true;
+  // Written through Qt by other code of this process: the owner is then a
+  // window of Qt's connection, whose ids all share its resource base.
+  if (!qtIdMask_) return false;
+  const std::uint32_t owner = currentOwner();
+  return owner != XCB_NONE && (owner & ~qtIdMask_) == qtIdBase_;
 }
 
 std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t limit) {

@@ -94,6 +94,7 @@ class X11Pasteboard final : public Pasteboard {
   std::uint32_t clipboard_ = 0;
   std::uint32_t incr_ = 0;
   std::uint32_t targets_ = 0;
+  std::uint32_t qtIdBase_ = 0, qtIdMask_ = 0;  // Qt's own connection
   std::uint32_t ourOwner_ = 0;  // Qt's window while our write owns the clipboard
   QMimeData* served_ = nullptr;  // our last write, owned by Qt
   std::map<std::string, std::uint32_t> atoms_;

@@ -2,6 +2,7 @@
 // that stalls, vanishes mid-transfer or lies about its data.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -71,6 +72,29 @@ TEST_F(X11PasteboardTest, OwnWritesCountOnceAndAreServedToOthers) {
   EXPECT_EQ(pb.changeCount(), cleared);
   EXPECT_TRUE(pb.types().empty());
   EXPECT_EQ(told.back(), cleared);
+}
+
+TEST_F(X11PasteboardTest, ClearEmptiesAnotherClientsContent) {
+  const std::int64_t before = pb.changeCount();
+  ASSERT_TRUE(xclipCopy("a secret to wipe"));
+  ASSERT_TRUE(changedSince(pb, before));
+  const std::int64_t cleared = pb.clear();
+  EXPECT_EQ(pb.changeCount(), cleared);
+  EXPECT_TRUE(pb.types().empty());
+  EXPECT_FALSE(xclipPaste());
+}
+
+TEST_F(X11PasteboardTest, ContentWrittenThroughQtElsewhereInTheProcessIsReadAtOnce) {
+  // Qt claims with the time of the last event it saw; let it see those of
+  // the tests before (a clear leaves the server's time ahead of Qt's).
+  spinFor([] { return false; }, 100);
+  const std::int64_t before = pb.changeCount();
+  QGuiApplication::clipboard()->setText("set through Qt");
+  ASSERT_TRUE(changedSince(pb, before));
+  QDeadlineTimer quick(X11Pasteboard::kAnswerMs / 2);
+  EXPECT_TRUE(has(pb.types(), kText));
+  EXPECT_EQ(pb.string(kText), "set through Qt");
+  EXPECT_FALSE(quick.hasExpired());  // not a wait for ourselves
 }
 
 TEST_F(X11PasteboardTest, FilesColoursAndLatin1Strings) {

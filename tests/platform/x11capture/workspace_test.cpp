@@ -63,6 +63,15 @@ TEST(X11Workspace, OurOwnWindowIsUs) {
   EXPECT_EQ(ws.frontmostApplication()->name, "Vandrel");
 }
 
+TEST(X11Workspace, TellsWhenTheVirtualDesktopChanges) {
+  X11Workspace ws;
+  int changes = 0;
+  ws.setSpaceChangeHandler([&] { ++changes; });
+  ASSERT_TRUE(test::run("xdotool", {"set_desktop", "1"}));
+  EXPECT_TRUE(spinFor([&] { return changes > 0; }));
+  test::run("xdotool", {"set_desktop", "0"});
+}
+
 TEST(X11Workspace, OpensOnlyWhatIsAUrl) {
   X11Workspace ws;
   EXPECT_FALSE(ws.openURL(""));
