@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,10 @@ const X11Workspace::Entry* X11Workspace::entryFor(const std::string& id, const s
     if (wmClass.empty()) return nullptr;
     if (auto it = idByClass_.find(wmClass); it != idByClass_.end()) return &byId_.at(it->second);
     if (auto it = byId_.find(wmClass); it != byId_.end()) return &it->second;
+    // Classes are often the capitalised file name ("Gimp" for gimp.desktop).
+    std::string lower = wmClass;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (auto it = byId_.find(lower); it != byId_.end()) return &it->second;
     return nullptr;
   };
   if (!entriesLoaded_) loadEntries();
