@@ -54,9 +54,16 @@ void fill(ClipStore& store, std::int64_t clips) {
   }
 }
 
+// Never destroyed by itself: the stores must close before the encrypting
+// layer's own statics go, so a handler registered after the first open
+// (and so run before those are destroyed) closes them and removes the files.
+std::map<std::int64_t, std::unique_ptr<Histories>>& built() {
+  static auto* b = new std::map<std::int64_t, std::unique_ptr<Histories>>;
+  return *b;
+}
+
 Histories& histories(std::int64_t clips) {
-  static std::map<std::int64_t, std::unique_ptr<Histories>> built;
-  auto& h = built[clips];
+  auto& h = built()[clips];
   if (h) return *h;
   h = std::make_unique<Histories>();
   std::string pattern = (std::filesystem::temp_directory_path() / "vandrel-store-bench.XXXXXX").string();
@@ -65,6 +72,8 @@ Histories& histories(std::int64_t clips) {
   const auto t0 = Clock::now();
   h->encrypted = std::make_unique<ClipStore>((h->folder / "encrypted.db").string(),
                                              Bytes(32, 0x42), ClipStore::Tokenizer::trigram);
+  static const bool cleanup = [] { return std::atexit([] { built().clear(); }) == 0; }();
+  (void)cleanup;
   fill(*h->encrypted, clips);
   const auto t1 = Clock::now();
   h->plain = std::make_unique<ClipStore>((h->folder / "plain.db").string(), std::nullopt,

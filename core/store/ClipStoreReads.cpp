@@ -18,8 +18,9 @@ constexpr const char* kSelectClips =
 // rather than one lookup per clip.
 constexpr std::size_t kTagLookupsMax = 256;
 
-// Up to this many full-text matches a search starts from the matches.
-constexpr std::int64_t kIndexDrivenMax = 200;
+// Up to this many full-text matches a search starts from the matches; with
+// more it walks the clips newest first. Measured crossover at 100,000 clips.
+constexpr std::int64_t kIndexDrivenMax = 2000;
 
 ClipRecord readRecord(sqlite3_stmt* s) {
   using namespace SqliteColumn;
@@ -148,6 +149,7 @@ std::optional<std::string> ClipStore::ftsExpression(std::string_view query) cons
 std::vector<ClipRecord> ClipStore::search(std::string_view query, const ClipFilter& filter,
                                           int limit) {
   const std::string_view trimmed = trimQuery(query);
+  bool walkNewest = false, sortIdsFirst = false;
   std::vector<std::string> conditions;
   std::vector<Arg> args;
   if (!filter.kinds.empty()) {
@@ -170,16 +172,20 @@ std::vector<ClipRecord> ClipStore::search(std::string_view query, const ClipFilt
   }
   if (!trimmed.empty()) {
     if (auto expression = ftsExpression(trimmed)) {
-      // Left to itself the planner reads every matching row and sorts them
-      // all; for a common term that is thousands of rows for a list of 200.
-      // So a term with many matches walks the clips newest first instead
-      // (the unary plus keeps the id lookup from driving the plan) and stops
-      // at the limit. The rows selected are the same either way.
+      // Left to itself the planner reads every matching row in full and
+      // sorts them all: thousands of rows for a list of 200. A bounded probe
+      // of the index picks one of two plans that select the same rows:
+      // a term with many matches walks the clips newest first (the unary
+      // plus keeps the id lookup from driving the plan) and stops at the
+      // limit; one with fewer matches sorts just their ids and dates and
+      // reads only the rows that make the list.
       std::int64_t matches = 0;
       run("SELECT rowid FROM clips_fts WHERE clips_fts MATCH ? LIMIT " +
               std::to_string(kIndexDrivenMax + 1),
           {Arg::text(*expression)}, [&](sqlite3_stmt*) { ++matches; });
-      conditions.push_back(std::string(matches > kIndexDrivenMax ? "+" : "") +
+      walkNewest = matches > kIndexDrivenMax;
+      sortIdsFirst = !walkNewest;
+      conditions.push_back(std::string(walkNewest ? "+" : "") +
                            "c.id IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)");
       args.push_back(Arg::text(std::move(*expression)));
     } else {
@@ -190,6 +196,10 @@ std::vector<ClipRecord> ClipStore::search(std::string_view query, const ClipFilt
   std::string clause;
   if (!conditions.empty()) clause = "WHERE " + joined(conditions, " AND ");
   clause += " ORDER BY c.created DESC, c.id DESC";
+  if (sortIdsFirst) {
+    clause = "WHERE c.id IN (SELECT c.id FROM clips c " + clause + " LIMIT " +
+             std::to_string(limit) + ") ORDER BY c.created DESC, c.id DESC";
+  }
   return readRows(clause, args, limit);
 }
 
