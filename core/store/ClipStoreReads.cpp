@@ -19,8 +19,8 @@ constexpr const char* kSelectClips =
 constexpr std::size_t kTagLookupsMax = 256;
 
 // Up to this many full-text matches a search starts from the matches; with
-// more it walks the clips newest first. Measured crossover at 100,000 clips.
-constexpr std::int64_t kIndexDrivenMax = 2000;
+// more it walks the clips newest first. Measured at 100,000 clips.
+constexpr std::int64_t kIndexDrivenMax = 1000;
 
 ClipRecord readRecord(sqlite3_stmt* s) {
   using namespace SqliteColumn;

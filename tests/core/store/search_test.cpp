@@ -178,7 +178,7 @@ TEST_F(ClipStoreSearch, CommonAndRareTermsListTheSameWayNewestFirst) {
   // order, as de-duplication leaves them.
   std::vector<std::pair<Date, std::int64_t>> expected;
   store.transaction([&] {
-    for (int i = 0; i < 2100; ++i) {
+    for (int i = 0; i < 1100; ++i) {
       const Date created = (i * 7919) % 5000;
       const auto id = store.insert(textClip("common word " + std::to_string(i) +
                                                 (i % 50 == 0 ? " rare" : ""),
