@@ -14,8 +14,8 @@ constexpr const char* kSelectClips =
     "SELECT c.id, c.kind, c.created, c.app, c.appname, c.text, c.thumb, c.blob, c.pinned, "
     "c.secret, c.expires, c.original, c.note, c.ocr, c.meta, c.title, c.titlesrc FROM clips c ";
 
-// Above this many rows the tags come from one pass over the tags table
-// rather than one lookup per clip.
+// Up to this many rows each clip's tags are looked up; a longer list (the
+// whole history) takes them from one pass over the tags table.
 constexpr std::size_t kTagLookupsMax = 256;
 
 // Up to this many full-text matches a search starts from the matches; with
@@ -225,22 +225,26 @@ std::vector<std::string> ClipStore::blobReferences() {
 std::vector<ClipRecord> ClipStore::readRows(const std::string& clause,
                                             const std::vector<Arg>& args, std::int64_t limit) {
   std::vector<ClipRecord> records;
-  run(kSelectClips + clause + " LIMIT " + std::to_string(limit), args,
-      [&](sqlite3_stmt* s) { records.push_back(readRecord(s)); });
+  const std::string sql = kSelectClips + clause + " LIMIT " + std::to_string(limit);
+  if (limit >= 0 && static_cast<std::size_t>(limit) <= kTagLookupsMax) {
+    // Each clip's tags are read while the row statement is still running,
+    // so the whole list comes from one read transaction instead of one per
+    // clip, each with its own round of file locks.
+    SqliteStatement tags(db_, "SELECT tag FROM tags WHERE clip = ? ORDER BY tag");
+    run(sql, args, [&](sqlite3_stmt* s) {
+      ClipRecord& r = records.emplace_back(readRecord(s));
+      tags.bind({Arg::integer(r.id)});
+      tags.run([&](sqlite3_stmt* t) { r.tags.push_back(SqliteColumn::text(t, 0)); });
+    });
+    return records;
+  }
+  run(sql, args, [&](sqlite3_stmt* s) { records.push_back(readRecord(s)); });
   readTags(records);
   return records;
 }
 
 void ClipStore::readTags(std::vector<ClipRecord>& records) {
   if (records.empty()) return;
-  if (records.size() <= kTagLookupsMax) {
-    SqliteStatement stmt(db_, "SELECT tag FROM tags WHERE clip = ? ORDER BY tag");
-    for (auto& r : records) {
-      stmt.bind({Arg::integer(r.id)});
-      stmt.run([&](sqlite3_stmt* s) { r.tags.push_back(SqliteColumn::text(s, 0)); });
-    }
-    return;
-  }
   std::unordered_map<std::int64_t, ClipRecord*> byId;
   byId.reserve(records.size());
   for (auto& r : records) byId.emplace(r.id, &r);
