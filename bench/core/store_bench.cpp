@@ -80,6 +80,13 @@ Histories& histories(std::int64_t clips) {
                                          ClipStore::Tokenizer::trigram);
   fill(*h->plain, clips);
   const auto t2 = Clock::now();
+  // Searched as the application finds it: reopened from the closed file.
+  h->encrypted.reset();
+  h->plain.reset();
+  h->encrypted = std::make_unique<ClipStore>((h->folder / "encrypted.db").string(),
+                                             Bytes(32, 0x42), ClipStore::Tokenizer::trigram);
+  h->plain = std::make_unique<ClipStore>((h->folder / "plain.db").string(), std::nullopt,
+                                         ClipStore::Tokenizer::trigram);
   std::fprintf(stderr, "built %lld clips: encrypted %.1f s (%lld bytes), plain %.1f s (%lld bytes)\n",
                static_cast<long long>(clips), std::chrono::duration<double>(t1 - t0).count(),
                static_cast<long long>(ClipStore::fileSize((h->folder / "encrypted.db").string())),
