@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unordered_map>
 
@@ -18,9 +19,12 @@ constexpr const char* kSelectClips =
 // whole history) takes them from one pass over the tags table.
 constexpr std::size_t kTagLookupsMax = 256;
 
-// Up to this many full-text matches a search starts from the matches; with
-// more it walks the clips newest first. Measured at 100,000 clips.
-constexpr std::int64_t kIndexDrivenMax = 1000;
+// How many full-text matches a search still sorts by itself before it walks
+// the clips newest first instead. The walk passes about limit x clips /
+// matches rows, the sort costs a lookup per match; both cost the same near
+// sqrt(10 x clips) matches (measured: 1,000 at 100,000 clips), never fewer
+// than this.
+constexpr std::int64_t kIndexDrivenMin = 1000;
 
 ClipRecord readRecord(sqlite3_stmt* s) {
   using namespace SqliteColumn;
@@ -179,11 +183,15 @@ std::vector<ClipRecord> ClipStore::search(std::string_view query, const ClipFilt
       // plus keeps the id lookup from driving the plan) and stops at the
       // limit; one with fewer matches sorts just their ids and dates and
       // reads only the rows that make the list.
+      std::int64_t newest = 0;
+      run("SELECT MAX(id) FROM clips", {},
+          [&](sqlite3_stmt* s) { newest = SqliteColumn::integer(s, 0); });
+      const auto few = std::max<std::int64_t>(
+          kIndexDrivenMin, static_cast<std::int64_t>(std::sqrt(10.0 * double(newest))));
       std::int64_t matches = 0;
-      run("SELECT rowid FROM clips_fts WHERE clips_fts MATCH ? LIMIT " +
-              std::to_string(kIndexDrivenMax + 1),
+      run("SELECT rowid FROM clips_fts WHERE clips_fts MATCH ? LIMIT " + std::to_string(few + 1),
           {Arg::text(*expression)}, [&](sqlite3_stmt*) { ++matches; });
-      walkNewest = matches > kIndexDrivenMax;
+      walkNewest = matches > few;
       sortIdsFirst = !walkNewest;
       conditions.push_back(std::string(walkNewest ? "+" : "") +
                            "c.id IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)");
