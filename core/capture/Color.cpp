@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/crypto/Hashing.h"
+
 namespace vd {
 namespace {
 
@@ -11,13 +13,6 @@ int component(double v) {
   // Out-of-gamut values clamp to what two hex digits can show.
   const double scaled = std::round(std::clamp(v, 0.0, 1.0) * 255.0);
   return int(scaled);
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -41,7 +36,7 @@ std::optional<Color> Color::fromHex(std::string_view text) {
   if (digits.size() < 6) return std::nullopt;
   unsigned value = 0;
   for (int i = 0; i < 6; ++i) {
-    const int d = hexDigit(digits[i]);
+    const int d = Hashing::hexDigit(digits[i]);
     if (d < 0) return std::nullopt;
     value = value * 16 + unsigned(d);
   }

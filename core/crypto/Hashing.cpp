@@ -32,6 +32,13 @@ std::string hex(const unsigned char* data, std::size_t size) {
   return out;
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string sha256Hex(const Bytes& data) { return hexDigest(EVP_sha256(), data.data(), data.size()); }
 std::string sha256Hex(std::string_view text) { return hexDigest(EVP_sha256(), text.data(), text.size()); }
 std::string sha1Hex(std::string_view text) { return hexDigest(EVP_sha1(), text.data(), text.size()); }

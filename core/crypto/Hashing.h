@@ -20,4 +20,8 @@ Bytes sha256(std::string_view data);
 // Lowercase hexadecimal of arbitrary bytes.
 std::string hex(const unsigned char* data, std::size_t size);
 
+// The value of one hexadecimal digit of either case, or -1 for any other
+// character.
+int hexDigit(char c);
+
 }  // namespace vd::Hashing

@@ -1,15 +1,8 @@
 #include "core/store/cipher/CipherKeyState.h"
 
-namespace vd {
+#include "core/crypto/Hashing.h"
 
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
+namespace vd {
 
 std::optional<PageCodec::Key> CipherKeyState::parseRawKey(std::string_view value) {
   constexpr std::size_t digits = 2 * PageCodec::kKeySize;
@@ -18,8 +11,8 @@ std::optional<PageCodec::Key> CipherKeyState::parseRawKey(std::string_view value
     return std::nullopt;
   PageCodec::Key key;
   for (std::size_t i = 0; i < PageCodec::kKeySize; ++i) {
-    const int hi = hexDigit(value[2 + 2 * i]);
-    const int lo = hexDigit(value[3 + 2 * i]);
+    const int hi = Hashing::hexDigit(value[2 + 2 * i]);
+    const int lo = Hashing::hexDigit(value[3 + 2 * i]);
     if (hi < 0 || lo < 0) return std::nullopt;
     key[i] = std::uint8_t(hi << 4 | lo);
   }
