@@ -9,8 +9,13 @@
 //   clear            -> CLEARED (the field is emptied)
 //   quit
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,8 +48,63 @@ class Field : public QLineEdit {
   }
 };
 
-void command(const QByteArray& raw, Field* field) {
+// Qt asks the clipboard owner with the time of the last event it handled and
+// caches the owner's target list until it hears of a new owner. A command can
+// arrive before the owner-change event has been handled; the owner then
+// refuses the stale request and we would answer with nothing. Appending to a
+// property of a window of ours makes the server send a PropertyNotify after
+// every event it has already queued for us, so once that notify arrives Qt
+// has caught up with the clipboard's current owner.
+class Barrier : public QAbstractNativeEventFilter {
+ public:
+  Barrier() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    conn_ = x11 ? x11->connection() : nullptr;
+    if (!conn_) return;
+    // A window of our own, so Qt's event masks on its windows stay as they are.
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+    window_ = xcb_generate_id(conn_);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    static const char name[] = "_VD_PROBE_BARRIER";
+    auto* reply =
+        xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, sizeof name - 1, name), nullptr);
+    if (reply) atom_ = reply->atom;
+    std::free(reply);
+    QCoreApplication::eventDispatcher()->installNativeEventFilter(this);
+  }
+
+  void pass() {
+    if (!conn_ || !atom_) return;
+    seen_ = false;
+    xcb_change_property(conn_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(conn_);
+    QDeadlineTimer deadline(5000);
+    while (!seen_ && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers, 10);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+      auto* pn = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+      if (pn->window == window_ && pn->atom == atom_) seen_ = true;
+    }
+    return false;
+  }
+
+ private:
+  xcb_connection_t* conn_ = nullptr;
+  xcb_window_t window_ = XCB_NONE;
+  xcb_atom_t atom_ = XCB_NONE;
+  bool seen_ = false;
+};
+
+void command(const QByteArray& raw, Field* field, Barrier& barrier) {
   const QByteArray line = raw.trimmed();
+  if (line.startsWith("ask ") || line == "targets") barrier.pass();
   if (line.startsWith("ask ")) {
     const QString target = QString::fromUtf8(line.mid(4));
     const QMimeData* md = QGuiApplication::clipboard()->mimeData();
@@ -83,6 +144,9 @@ int main(int argc, char** argv) {
   QObject::connect(field, &QLineEdit::textChanged,
                    [](const QString& text) { say("TEXT " + QUrl::toPercentEncoding(text)); });
 
+  window.show();
+  Barrier barrier;
+
   QByteArray pending;
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -94,12 +158,11 @@ int main(int argc, char** argv) {
     }
     pending.append(buf, int(n));
     for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0;) {
-      command(pending.left(nl), field);
+      command(pending.left(nl), field, barrier);
       pending.remove(0, nl + 1);
     }
   });
 
-  window.show();
   field->setFocus();
   say("READY " + QByteArray::number(qulonglong(window.winId())));
   return app.exec();
