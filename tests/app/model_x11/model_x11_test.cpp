@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -108,10 +107,3 @@ TEST(ModelDesktop, CopiesReachTheEncryptedHistoryAndCodesStayInMemory) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

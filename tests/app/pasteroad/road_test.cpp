@@ -3,7 +3,6 @@
 // a search and pasted into another client.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <algorithm>
 #include <filesystem>
@@ -130,10 +129,3 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
@@ -196,11 +195,3 @@ TEST(X11Paste, WithNobodyToFetchTheClipItStaysForAPasteByHand) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests needs no display; running them does.
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

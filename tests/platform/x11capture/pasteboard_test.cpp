@@ -204,11 +204,3 @@ TEST_F(X11PasteboardTest, IllFormedTextIsRepaired) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests needs no display; running them does.
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
