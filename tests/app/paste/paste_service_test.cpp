@@ -14,22 +14,12 @@
 #include "platform/fake/FakeTrust.h"
 #include "platform/fake/ManualClock.h"
 #include "platform/watcher/WatcherRig.h"
+#include "support/RecordingPasteHost.h"
 
 namespace vd {
 namespace {
 
 const std::string kString = "public.utf8-plain-text";
-
-class RecordingHost final : public PasteHost {
- public:
-  void closePanel() override { ++closes; }
-  void showAccessibilityCard(const std::string& title) override { cards.push_back(title); }
-  void showToast(const std::string& text) override { toasts.push_back(text); }
-
-  int closes = 0;
-  std::vector<std::string> cards;
-  std::vector<std::string> toasts;
-};
 
 std::optional<std::string> plain(FakePasteboard& pb) { return pb.string(kString); }
 
@@ -59,7 +49,7 @@ struct Rig {
   FakeKeySynth keys;
   FakeTrust trust;
   ManualClock timing;
-  RecordingHost host;
+  test::RecordingPasteHost host;
   std::map<std::string, Bytes> blobs{
       {"aaa", bytes("{\\rtf1 hi}")}, {"png1", pngBytes()}, {"notpng", bytes("garbage")}};
   std::vector<std::int64_t> own;
@@ -168,7 +158,7 @@ TEST(PasteServiceWrite, ReadsBlobsFromTheEncryptedFolderAndSkipsOnesThatDoNotOpe
     FakeKeySynth keys;
     FakeTrust trust;
     ManualClock timing;
-    RecordingHost host;
+    test::RecordingPasteHost host;
     PasteService service({board, keys, trust, timing, host, opener});
     service.write(clip(ClipKind::richText, "sealed", "rtf:" + name), PasteMode::normal());
     std::vector<Bytes> written;
@@ -391,7 +381,7 @@ TEST(PasteServiceWatcher, NeitherTheWriteNorItsRestoreBecomesAClip) {
   ASSERT_EQ(w.sink.texts(), std::vector<std::string>{"earlier"});
 
   FakeKeySynth keys;
-  RecordingHost host;
+  test::RecordingPasteHost host;
   PasteService service({w.pb, keys, w.trust, w.clock, host, {}});
   ASSERT_TRUE(service.write(clip(ClipKind::text, "copied"), PasteMode::normal()));
   w.settle();

@@ -16,21 +16,13 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
+#include "support/RecordingPasteHost.h"
 
 namespace vd {
 namespace {
 
 using test::PasteProbe;
 using test::spinUntil;
-
-class NoHost final : public PasteHost {
- public:
-  void closePanel() override { ++closes; }
-  void showAccessibilityCard(const std::string& t) override { cards.push_back(t); }
-  void showToast(const std::string& t) override { toasts.push_back(t); }
-  int closes = 0;
-  std::vector<std::string> cards, toasts;
-};
 
 void copyWithXclip(const QByteArray& text) {
   QProcess p;
@@ -63,7 +55,7 @@ struct X11Rig {
   X11KeySynth keys;
   X11Trust trust;
   QtClock timing;
-  NoHost host;
+  test::RecordingPasteHost host;
   std::map<std::string, Bytes> blobs{{"rtf1", bytesOf(kRtf)}, {"png1", bytesOf(pngBytes())}};
   std::vector<std::int64_t> own;
   const bool observed = [this] {
