@@ -9,6 +9,9 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <optional>
 
 namespace vd::test {
@@ -44,12 +47,38 @@ inline std::optional<QByteArray> run(const QString& program, const QStringList& 
   return p.readAllStandardOutput();
 }
 
+// The window owning CLIPBOARD, asked over a connection of its own;
+// XCB_NONE when there is no owner or no display.
+inline xcb_window_t clipboardOwner() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_window_t owner = XCB_NONE;
+  if (!xcb_connection_has_error(c)) {
+    static const char name[] = "CLIPBOARD";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (atom) {
+      auto* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+      if (r) owner = r->owner;
+      std::free(r);
+    }
+    std::free(atom);
+  }
+  xcb_disconnect(c);
+  return owner;
+}
+
 // xclip takes the CLIPBOARD selection with `data` under one target and
-// serves it from the background until another owner takes over.
+// serves it from the background until another owner takes over. Its
+// parent exits before the background child has sent the claim, so this
+// waits until the clipboard has a new owner.
 inline bool xclipCopy(const QByteArray& data, const QString& target = {}) {
   QStringList args{"-selection", "clipboard", "-i"};
   if (!target.isEmpty()) args << "-t" << target;
-  return run("xclip", args, data).has_value();
+  const xcb_window_t before = clipboardOwner();
+  if (!run("xclip", args, data)) return false;
+  return spinFor([&] {
+    const xcb_window_t now = clipboardOwner();
+    return now != XCB_NONE && now != before;
+  });
 }
 
 inline std::optional<QByteArray> xclipPaste(const QString& target = {}) {

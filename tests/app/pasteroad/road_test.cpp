@@ -25,6 +25,7 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
+#include "support/X11Clients.h"
 
 namespace vd {
 namespace {
@@ -32,14 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::spinUntil;
 
-void copyWithXclip(const QByteArray& text) {
-  QProcess p;
-  p.start("xclip", {"-selection", "clipboard", "-i"});
-  ASSERT_TRUE(p.waitForStarted(5000));
-  p.write(text);
-  p.closeWriteChannel();
-  ASSERT_TRUE(p.waitForFinished(10000));
-}
+void copyWithXclip(const QByteArray& text) { ASSERT_TRUE(test::xclipCopy(text)); }
 
 bool anyFileHolds(const fs::path& dir, const std::string& needle) {
   for (const auto& e : fs::recursive_directory_iterator(dir)) {

@@ -17,6 +17,7 @@
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
 #include "support/RecordingPasteHost.h"
+#include "support/X11Clients.h"
 
 namespace vd {
 namespace {
@@ -24,14 +25,7 @@ namespace {
 using test::PasteProbe;
 using test::spinUntil;
 
-void copyWithXclip(const QByteArray& text) {
-  QProcess p;
-  p.start("xclip", {"-selection", "clipboard", "-i"});
-  ASSERT_TRUE(p.waitForStarted(5000));
-  p.write(text);
-  p.closeWriteChannel();
-  ASSERT_TRUE(p.waitForFinished(10000));
-}
+void copyWithXclip(const QByteArray& text) { ASSERT_TRUE(test::xclipCopy(text)); }
 
 QByteArray makePng() {
   QImage image(8, 6, QImage::Format_RGB32);

@@ -8,6 +8,7 @@
 #include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Trust.h"
 #include "support/PasteProbe.h"
+#include "support/X11Clients.h"
 
 namespace vd {
 namespace {
@@ -21,11 +22,7 @@ void run(const QString& program, const QStringList& args, const QByteArray& inpu
   ASSERT_TRUE(p.waitForFinished(10000)) << program.toStdString();
 }
 
-// xclip stays in the background serving the text until someone else owns
-// the clipboard.
-void copyWithXclip(const QByteArray& text) {
-  run("xclip", {"-selection", "clipboard", "-i"}, text);
-}
+void copyWithXclip(const QByteArray& text) { ASSERT_TRUE(test::xclipCopy(text)); }
 
 TEST(X11KeySynth, PastesIntoTheFocusedClient) {
   X11KeySynth keys;
