@@ -11,18 +11,9 @@
 #include <deque>
 #include <optional>
 
-namespace vd::test {
+#include "support/X11Clients.h"
 
-// Turns the event loop until `done` holds or `ms` have passed.
-template <class F>
-bool spinUntil(F done, int ms = 5000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+namespace vd::test {
 
 class PasteProbe {
  public:

@@ -31,7 +31,7 @@ namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
-using test::spinUntil;
+using test::spinFor;
 
 void copyWithXclip(const QByteArray& text) { ASSERT_TRUE(test::xclipCopy(text)); }
 
@@ -88,7 +88,7 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
 
     copyWithXclip(QByteArray::fromStdString(text));
     model.setQuery("quietly");
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinFor([&] {
       model.reload();
       return !model.clips().empty();
     })) << "the copy was not recorded";
@@ -107,12 +107,12 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
     EXPECT_EQ(probe.waitText(QString::fromStdString(text)).toStdString(), text);
 
     // Restored, and neither the paste nor the restore became a clip.
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinFor([&] {
       const auto types = pb.types();
       return std::find(types.begin(), types.end(), "com.vandrel.own") == types.end();
     })) << "the earlier contents were not put back";
     EXPECT_EQ(pb.string("public.utf8-plain-text"), text);
-    spinUntil([] { return false; }, 1200);  // a few watcher polls
+    spinFor([] { return false; }, 1200);  // a few watcher polls
     model.setQuery("");
     model.reload();
     EXPECT_EQ(model.clips().size(), 1u);

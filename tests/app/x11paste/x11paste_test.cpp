@@ -23,7 +23,7 @@ namespace vd {
 namespace {
 
 using test::PasteProbe;
-using test::spinUntil;
+using test::spinFor;
 
 void copyWithXclip(const QByteArray& text) { ASSERT_TRUE(test::xclipCopy(text)); }
 
@@ -84,13 +84,13 @@ TEST(X11Paste, PastesATextClipAndRestoresTheEarlierContents) {
   copyWithXclip("earlier contents");
   // xclip takes the clipboard from a background child of its own.
   ASSERT_TRUE(
-      spinUntil([&] { return rig.board.string("public.utf8-plain-text") == "earlier contents"; }));
+      spinFor([&] { return rig.board.string("public.utf8-plain-text") == "earlier contents"; }));
 
   EXPECT_EQ(rig.service.paste(clip(ClipKind::text, "the pasted clip"), PasteMode::normal(), false),
             PasteService::Result::pasting);
   EXPECT_EQ(rig.host.closes, 1);
   EXPECT_EQ(probe.waitText("the pasted clip").toStdString(), "the pasted clip");
-  ASSERT_TRUE(spinUntil([&] { return rig.own.size() == 2; })) << "restored";
+  ASSERT_TRUE(spinFor([&] { return rig.own.size() == 2; })) << "restored";
   EXPECT_EQ(rig.own.back(), rig.board.changeCount());
   EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "earlier contents");
 }
@@ -99,7 +99,7 @@ TEST(X11Paste, AWriteRightAfterAForeignCopyTakesTheClipboard) {
   X11Rig rig;
   // Qt learns a time from the owner change of a first write of ours.
   ASSERT_TRUE(rig.service.write(clip(ClipKind::text, "seed"), PasteMode::normal()));
-  spinUntil([] { return false; }, 200);
+  spinFor([] { return false; }, 200);
   copyWithXclip("foreign");
   // Seen on our own connection only: Qt has not handled the owner change yet,
   // so its idea of the time is older than the foreign claim.
@@ -118,7 +118,7 @@ TEST(X11Paste, RichTextPastesPlainIntoAPlainFieldAndOffersRtf) {
   const ClipRecord rich = clip(ClipKind::richText, "bold words", "rtf:rtf1");
   rig.service.paste(rich, PasteMode::normal(), true);
   EXPECT_EQ(probe.waitText("bold words").toStdString(), "bold words");
-  ASSERT_TRUE(spinUntil([&] { return rig.own.size() == 2; }));
+  ASSERT_TRUE(spinFor([&] { return rig.own.size() == 2; }));
 
   ASSERT_TRUE(rig.service.write(rich, PasteMode::normal()));
   const QStringList targets = probe.targets();
@@ -171,9 +171,9 @@ TEST(X11Paste, WithNobodyToFetchTheClipItStaysForAPasteByHand) {
   copyWithXclip("earlier contents");
   // xclip takes the clipboard from a background child of its own.
   ASSERT_TRUE(
-      spinUntil([&] { return rig.board.string("public.utf8-plain-text") == "earlier contents"; }));
+      spinFor([&] { return rig.board.string("public.utf8-plain-text") == "earlier contents"; }));
   rig.service.paste(clip(ClipKind::text, "kept for later"), PasteMode::normal(), false);
-  spinUntil([] { return false; }, int((PasteService::kFetchWait + 0.6) * 1000));
+  spinFor([] { return false; }, int((PasteService::kFetchWait + 0.6) * 1000));
   EXPECT_EQ(rig.own.size(), 1u) << "nothing was restored";
   PasteProbe probe;
   EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "kept for later");
