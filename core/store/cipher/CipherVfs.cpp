@@ -22,9 +22,11 @@ struct Registry {
   std::unordered_map<const char*, std::shared_ptr<CipherKeyState>> byName;
 };
 
+// Never destroyed: a store held by a process-wide object closes its files
+// after static destructors have run, and must still find the registry then.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 sqlite3_vfs* lower(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
