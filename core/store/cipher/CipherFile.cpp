@@ -131,6 +131,17 @@ bool unkeyedButEncrypted(CipherFile* f) {
   return s.mainLooksEncrypted < 0;
 }
 
+// The WAL and the journal follow their database: without a key, those of a
+// plain database pass through and those of an encrypted one are refused.
+// True when the codec is ready and the caller goes on; otherwise rc is the
+// call's result.
+template <class PassThrough>
+bool companionReady(CipherFile* f, int& rc, int refused, PassThrough passThrough) {
+  if (syncCodec(f, rc)) return rc == SQLITE_OK;
+  rc = unkeyedButEncrypted(f) ? refused : passThrough();
+  return false;
+}
+
 // Whether the current key opens page 1 of the main file. A WAL frame that
 // fails authentication counts as torn only under a key shown to be right;
 // under a wrong key every frame fails, and treating them all as torn would
@@ -295,10 +306,9 @@ std::uint32_t walFramePgno(CipherFile* f, sqlite3_int64 frameAt, int& rc) {
 int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc))
-    return unkeyedButEncrypted(f) ? SQLITE_IOERR_WRITE
-                                  : f->real->pMethods->xWrite(f->real, in, amt, off);
-  if (rc != SQLITE_OK) return rc;
+  if (!companionReady(f, rc, SQLITE_IOERR_WRITE,
+                      [&] { return f->real->pMethods->xWrite(f->real, in, amt, off); }))
+    return rc;
   sqlite3_int64 pos = off;
   const std::uint8_t* src = in;
   sqlite3_int64 left = amt;
@@ -366,10 +376,9 @@ int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) 
 int walRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc))
-    return unkeyedButEncrypted(f) ? SQLITE_NOTADB
-                                  : f->real->pMethods->xRead(f->real, out, amt, off);
-  if (rc != SQLITE_OK) return rc;
+  if (!companionReady(f, rc, SQLITE_NOTADB,
+                      [&] { return f->real->pMethods->xRead(f->real, out, amt, off); }))
+    return rc;
   if (off + amt <= kWalHeader) return f->real->pMethods->xRead(f->real, out, amt, off);
   if (off < kWalHeader) return SQLITE_IOERR_READ;
   const sqlite3_int64 frameAt = kWalHeader + (off - kWalHeader) / kFrame * kFrame;
@@ -414,10 +423,9 @@ bool isJournalImage(int amt, sqlite3_int64 off) {
 int journalWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc))
-    return unkeyedButEncrypted(f) ? SQLITE_IOERR_WRITE
-                                  : f->real->pMethods->xWrite(f->real, in, amt, off);
-  if (rc != SQLITE_OK) return rc;
+  if (!companionReady(f, rc, SQLITE_IOERR_WRITE,
+                      [&] { return f->real->pMethods->xWrite(f->real, in, amt, off); }))
+    return rc;
   if (amt == 4) {
     m.lastWord4At = off;
     m.lastWord4 = be32(in);
@@ -436,10 +444,9 @@ int journalWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 o
 int journalRead(CipherFile* f, std::uint8_t* out, int amt, sqlite3_int64 off) {
   CipherFile::Impl& m = *f->impl;
   int rc;
-  if (!syncCodec(f, rc))
-    return unkeyedButEncrypted(f) ? SQLITE_NOTADB
-                                  : f->real->pMethods->xRead(f->real, out, amt, off);
-  if (rc != SQLITE_OK) return rc;
+  if (!companionReady(f, rc, SQLITE_NOTADB,
+                      [&] { return f->real->pMethods->xRead(f->real, out, amt, off); }))
+    return rc;
   if (!isJournalImage(amt, off)) return f->real->pMethods->xRead(f->real, out, amt, off);
   const int rr = f->real->pMethods->xRead(f->real, m.buf.data(), amt + 4, off - 4);
   const std::uint32_t pgno = be32(m.buf.data());
