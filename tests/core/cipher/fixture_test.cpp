@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 fs::path copyFixture(const TempDir& dir, const std::string& name) {
   const fs::path to = dir / name;
-  fs::copy_file(fs::path(VD_SHARED_DIR) / "fixtures/sqlcipher4" / name, to);
+  fs::copy_file(fs::path(VD_SOURCE_DIR) / "tests/data/sqlcipher4" / name, to);
   fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
   return to;
 }

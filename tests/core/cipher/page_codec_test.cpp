@@ -120,7 +120,7 @@ TEST(PageCodec, WrongKeyOrSaltFails) {
 // agrees with the independent reading page by page.
 TEST(PageCodec, ReadsTheFixtureOnItsOwn) {
   const auto file =
-      readBytes(std::filesystem::path(VD_SHARED_DIR) / "fixtures/sqlcipher4/history.db");
+      readBytes(std::filesystem::path(VD_SOURCE_DIR) / "tests/data/sqlcipher4/history.db");
   ASSERT_FALSE(file.empty());
   ASSERT_EQ(file.size() % PageCodec::kPageSize, 0u);
   PageCodec::Key key;

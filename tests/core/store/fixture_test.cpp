@@ -11,7 +11,7 @@ TEST(ClipStoreFixture, ReadsTheSharedHistory) {
   if (!cipherAvailable()) GTEST_SKIP() << "no encrypting VFS linked";
   TempDir dir;
   const auto path = dir.file("history.db");
-  std::filesystem::copy_file(VD_SHARED_DIR "/fixtures/sqlcipher4/history.db", path);
+  std::filesystem::copy_file(VD_SOURCE_DIR "/tests/data/sqlcipher4/history.db", path);
   std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write);
 
