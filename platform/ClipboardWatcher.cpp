@@ -186,6 +186,15 @@ void ClipboardWatcher::read(std::int64_t c) {
     }
   }
   if (!record || !owner_) return;
+  // The reads above are separate requests: another copy may have come in
+  // between them, a concealed one after the types said otherwise. What was
+  // read then belongs to no single copy; the newer one is read on its own.
+  if (pb.changeCount() != c) {
+    pendingRTF_.reset();
+    pendingImage_.reset();
+    log("watcher: " + describe(Pasteboard::Failure::changed) + ", not recorded");
+    return;
+  }
 
   if (record->secret && record->meta != "One-time code" && deps_.settings.dontSaveSecrets())
     owner_->secretNotSaved(record->meta, c);

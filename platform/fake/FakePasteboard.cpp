@@ -33,6 +33,7 @@ std::vector<std::string> FakePasteboard::types() {
 
 std::optional<Bytes> FakePasteboard::data(std::string_view type, std::size_t limit) {
   ++reads;
+  if (onRead) onRead(type);
   failure_ = failReads;
   if (failReads != Failure::none) return std::nullopt;
   for (const auto& [t, d] : item_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ class FakePasteboard final : public Pasteboard {
   // Every read fails this way until cleared (none).
   Failure failReads = Failure::none;
   int reads = 0;  // data and string calls, for tests that count them
+  // Runs at the start of every data or string read, with its type: plays
+  // another client that copies while a read is under way.
+  std::function<void(std::string_view type)> onRead;
 
   std::int64_t changeCount() override { return count_; }
   std::vector<std::string> types() override;

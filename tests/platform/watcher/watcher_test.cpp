@@ -72,6 +72,42 @@ TEST(ClipboardWatcher, OwnWriteIsSkippedOnceAndALaterForeignCopyIsRecorded) {
   EXPECT_EQ(rig.sink.clips.size(), 1u);
 }
 
+TEST(ClipboardWatcher, ACopyMadeDuringTheReadsIsNeverTakenForTheOneBefore) {
+  // The types are read first, the data after: another client may copy in
+  // between. What the reads gave then belongs to neither copy.
+  struct Case {
+    const char* what;
+    Pasteboard::Item first;
+    std::string readType;
+    Pasteboard::Item newer;
+    std::vector<std::string> recorded;
+  };
+  const Case cases[] = {
+      {"concealed copy between the types and the text",
+       {{kText, bytes("notes")}}, kText,
+       {{kText, bytes("hunter2")}, {"org.nspasteboard.ConcealedType", bytes("")}}, {}},
+      {"ordinary copy between the types and the text: read on its own",
+       {{kText, bytes("notes")}}, kText, {{kText, bytes("second")}}, {"second"}},
+  };
+  for (const Case& c : cases) {
+    WatcherRig rig;
+    bool pending = true;
+    rig.pb.onRead = [&](std::string_view type) {
+      if (!pending || type != c.readType) return;
+      pending = false;
+      rig.pb.copy(c.newer);
+    };
+    rig.pb.copy(c.first);
+    rig.settle();
+    rig.clock.advance(1);
+    EXPECT_EQ(rig.sink.texts(), c.recorded) << c.what;
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(),
+                         "watcher: the clipboard changed while it was read, not recorded"),
+              1)
+        << c.what;
+  }
+}
+
 TEST(ClipboardWatcher, MarkedPasteboardsAreSkipped) {
   struct Case {
     const char* marker;
