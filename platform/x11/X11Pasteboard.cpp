@@ -31,6 +31,8 @@ constexpr const char* kPasswordHint = "x-kde-passwordManagerHint";
 constexpr std::array<std::string_view, 8> kMetaTargets = {
     "TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE", "INSERT_SELECTION", "INSERT_PROPERTY",
     "_QT_SELECTION"};
+// Properties our requests take turns with.
+constexpr std::uint32_t kProperties = 32;
 // More targets than any real owner offers; the rest is ignored.
 constexpr std::size_t kMaxTargets = 1024;
 
@@ -102,7 +104,7 @@ std::string asUtf8(const Bytes& data) {
 }
 
 struct NotifyMatch {
-  std::uint32_t window, selection, target;
+  std::uint32_t window, selection, target, property;
 };
 struct PropertyMatch {
   std::uint32_t window, property;
@@ -113,7 +115,12 @@ bool isSelectionNotify(void* raw, const void* arg) {
   if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
   auto* ev = reinterpret_cast<xcb_selection_notify_event_t*>(e);
   auto* m = static_cast<const NotifyMatch*>(arg);
-  return ev->requestor == m->window && ev->selection == m->selection && ev->target == m->target;
+  // The property tells our requests apart: an owner that answers a request
+  // we gave up on names that request's property. A refusal names none and
+  // cannot be told apart; taken for this request's, it costs a read, never
+  // gives another owner's data.
+  return ev->requestor == m->window && ev->selection == m->selection && ev->target == m->target &&
+         (ev->property == m->property || ev->property == XCB_ATOM_NONE);
 }
 
 bool isNewValue(void* raw, const void* arg) {
@@ -263,13 +270,14 @@ std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t li
   }
   const std::int64_t start = count_;
   // A fresh property per request, so that a late answer to a request that
-  // gave up cannot pass for the answer to this one.
-  const std::uint32_t property = atom("VD_SELECTION_" + std::to_string(propertySerial_++ % 8));
+  // gave up cannot pass for the answer to this one; only an answer that
+  // comes a few dozen requests late could meet its property again.
+  const std::uint32_t property = atom("VD_SELECTION_" + std::to_string(propertySerial_++ % kProperties));
   xcb_delete_property(conn_, window_, property);
   xcb_convert_selection(conn_, window_, clipboard_, target, property, XCB_CURRENT_TIME);
   xcb_flush(conn_);
 
-  const NotifyMatch want{window_, clipboard_, target};
+  const NotifyMatch want{window_, clipboard_, target, property};
   auto* e = static_cast<xcb_generic_event_t*>(waitFor(kAnswerMs, isSelectionNotify, &want, start));
   if (count_ != start) {
     std::free(e);

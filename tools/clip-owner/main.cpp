@@ -1,14 +1,19 @@
 // A CLIPBOARD owner for the capture tests, with the faults real owners have.
 //
-//   vd-clip-owner [--silent] [--vanish] [--chunk N] TARGET VALUE [TARGET VALUE...]
+//   vd-clip-owner [--silent] [--vanish] [--chunk N] [--delay MS] TARGET VALUE [TARGET VALUE...]
 //
 // Takes the CLIPBOARD selection and offers the given targets; a VALUE that
 // begins with "@" is the content of that file. Data larger than the chunk
 // size (default 65536) goes by INCR. --silent never answers a request;
-// --vanish exits after the first INCR chunk. Prints "READY" once it owns the
-// selection; exits when it loses it or its standard input closes.
+// --vanish exits after the first INCR chunk; --delay answers each request
+// for content (not TARGETS) MS milliseconds late, also after it lost the
+// selection. Prints "READY" once it owns the selection; exits when it loses
+// it (and owes no late answer) or its standard input closes.
 #include <poll.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -51,15 +56,24 @@ void notify(const xcb_selection_request_event_t* req, xcb_atom_t property) {
 
 }  // namespace
 
+using Steady = std::chrono::steady_clock;
+
+struct Late {
+  Steady::time_point due;
+  xcb_selection_request_event_t req;
+};
+
 int main(int argc, char** argv) {
-  bool silent = false, vanish = false;
+  bool silent = false, vanish = false, lost = false;
   size_t chunk = 65536;
+  int delayMs = 0;
   std::vector<std::pair<std::string, std::string>> offers;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--silent") silent = true;
     else if (a == "--vanish") vanish = true;
     else if (a == "--chunk" && i + 1 < argc) chunk = std::strtoul(argv[++i], nullptr, 10);
+    else if (a == "--delay" && i + 1 < argc) delayMs = std::atoi(argv[++i]);
     else if (i + 1 < argc) {
       std::string v = argv[++i];
       if (!v.empty() && v[0] == '@') {
@@ -87,13 +101,50 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<Transfer> transfers;
+  std::vector<Late> late;
+  auto answer = [&](const xcb_selection_request_event_t* req) {
+    const xcb_atom_t property = req->property ? req->property : req->target;
+    if (req->target == targets) {
+      std::vector<xcb_atom_t> list{targets};
+      for (auto& [a, v] : data) list.push_back(a);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32,
+                          uint32_t(list.size()), list.data());
+      notify(req, property);
+    } else if (auto it = data.find(req->target); it != data.end()) {
+      if (it->second.size() > chunk) {
+        const uint32_t size = uint32_t(it->second.size());
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, req->requestor, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, incr, 32, 1, &size);
+        transfers.push_back({req->requestor, property, req->target, &it->second, 0});
+      } else {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, req->target, 8,
+                            uint32_t(it->second.size()), it->second.data());
+      }
+      notify(req, property);
+    } else {
+      notify(req, XCB_ATOM_NONE);
+    }
+  };
   for (;;) {
+    while (!late.empty() && late.front().due <= Steady::now()) {
+      answer(&late.front().req);
+      late.erase(late.begin());
+    }
+    if (lost && late.empty()) {
+      xcb_flush(c);
+      return 0;
+    }
     xcb_flush(c);
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {0, POLLIN, 0}};
     xcb_generic_event_t* e = xcb_poll_for_event(c);
     if (!e) {
       if (xcb_connection_has_error(c)) return 0;
-      ::poll(fds, 2, -1);
+      int wait = -1;
+      if (!late.empty())
+        wait = int(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(late.front().due - Steady::now()).count() + 1));
+      ::poll(fds, 2, wait);
       if (fds[1].revents) {
         char buf[64];
         if (::read(0, buf, sizeof buf) <= 0) return 0;
@@ -101,31 +152,18 @@ int main(int argc, char** argv) {
       continue;
     }
     const uint8_t type = e->response_type & 0x7f;
-    if (type == XCB_SELECTION_CLEAR) return 0;
+    if (type == XCB_SELECTION_CLEAR) {
+      std::free(e);
+      if (late.empty()) return 0;
+      lost = true;
+      continue;
+    }
     if (type == XCB_SELECTION_REQUEST && !silent) {
       auto* req = reinterpret_cast<xcb_selection_request_event_t*>(e);
-      const xcb_atom_t property = req->property ? req->property : req->target;
-      if (req->target == targets) {
-        std::vector<xcb_atom_t> list{targets};
-        for (auto& [a, v] : data) list.push_back(a);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32,
-                            uint32_t(list.size()), list.data());
-        notify(req, property);
-      } else if (auto it = data.find(req->target); it != data.end()) {
-        if (it->second.size() > chunk) {
-          const uint32_t size = uint32_t(it->second.size());
-          const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-          xcb_change_window_attributes(c, req->requestor, XCB_CW_EVENT_MASK, &mask);
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, incr, 32, 1, &size);
-          transfers.push_back({req->requestor, property, req->target, &it->second, 0});
-        } else {
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, req->target, 8,
-                              uint32_t(it->second.size()), it->second.data());
-        }
-        notify(req, property);
-      } else {
-        notify(req, XCB_ATOM_NONE);
-      }
+      if (delayMs > 0 && req->target != targets)
+        late.push_back({Steady::now() + std::chrono::milliseconds(delayMs), *req});
+      else
+        answer(req);
     } else if (type == XCB_PROPERTY_NOTIFY) {
       auto* pn = reinterpret_cast<xcb_property_notify_event_t*>(e);
       if (pn->state == XCB_PROPERTY_DELETE) {

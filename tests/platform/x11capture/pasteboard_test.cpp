@@ -168,6 +168,25 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersIsGivenUp) {
   EXPECT_FALSE(quick.hasExpired());
 }
 
+TEST_F(X11PasteboardTest, ALateAnswerOfAnEarlierOwnerIsNotTakenForTheNextOnes) {
+  // The first owner answers 1.4 s late: after our wait for it ended, while
+  // we wait for the second owner, which answers within the wait.
+  const std::int64_t cc = pb.changeCount();
+  ClipOwner first({"--delay", "1400", "UTF8_STRING", "from the first owner"});
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE(changedSince(pb, cc));
+  ASSERT_TRUE(has(pb.types(), kText));
+  EXPECT_FALSE(pb.string(kText));
+  EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::timedOut);
+
+  const std::int64_t next = pb.changeCount();
+  ClipOwner second({"--delay", "900", "UTF8_STRING", "from the second owner"});
+  ASSERT_TRUE(second.ok());
+  ASSERT_TRUE(changedSince(pb, next));
+  EXPECT_EQ(pb.string(kText), "from the second owner");
+  EXPECT_TRUE(spinFor([&] { return !first.running(); }, 3000));  // its late answer was sent
+}
+
 TEST_F(X11PasteboardTest, AnOwnerThatVanishesMidTransferEndsTheRead) {
   QTemporaryDir dir;
   QFile f(dir.filePath("big"));
