@@ -24,6 +24,11 @@ std::unique_ptr<T, decltype(&std::free)> reply(T* p) {
   return {p, &std::free};
 }
 
+std::string lowered(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 double seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -131,24 +136,28 @@ void X11Workspace::loadEntries() {
         else if (line.rfind("StartupWMClass=", 0) == 0) e.wmClass = line.substr(15);
       }
       e.name = localName.empty() ? plainName : localName;
-      if (!e.wmClass.empty()) idByClass_.emplace(e.wmClass, e.id);
+      if (!e.wmClass.empty()) idByClass_.emplace(lowered(e.wmClass), e.id);
       byId_.emplace(e.id, std::move(e));
     }
     ec.clear();
   }
 }
 
-const X11Workspace::Entry* X11Workspace::entryFor(const std::string& id, const std::string& wmClass) {
+const X11Workspace::Entry* X11Workspace::entryFor(const std::string& id, const std::string& instance,
+                                                  const std::string& wmClass) {
   auto find = [&]() -> const Entry* {
     if (!id.empty())
       if (auto it = byId_.find(id); it != byId_.end()) return &it->second;
+    // StartupWMClass names either half of WM_CLASS, in any case, as desktop
+    // shells read it: KeePassXC's entry names the instance "keepassxc" of
+    // its ("keepassxc", "KeePassXC") windows.
+    for (const std::string* name : {&instance, &wmClass})
+      if (!name->empty())
+        if (auto it = idByClass_.find(lowered(*name)); it != idByClass_.end()) return &byId_.at(it->second);
     if (wmClass.empty()) return nullptr;
-    if (auto it = idByClass_.find(wmClass); it != idByClass_.end()) return &byId_.at(it->second);
     if (auto it = byId_.find(wmClass); it != byId_.end()) return &it->second;
     // Classes are often the capitalised file name ("Gimp" for gimp.desktop).
-    std::string lower = wmClass;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (auto it = byId_.find(lower); it != byId_.end()) return &it->second;
+    if (auto it = byId_.find(lowered(wmClass)); it != byId_.end()) return &it->second;
     return nullptr;
   };
   if (!entriesLoaded_) loadEntries();
@@ -177,10 +186,11 @@ std::optional<RunningApp> X11Workspace::frontmostApplication() {
     app.name = "Vandrel";
     return app;
   }
-  std::string wmClass;
+  std::string instance, wmClass;
   if (auto cls = textProperty(w, XCB_ATOM_WM_CLASS)) {
     // "instance\0class\0"
     const std::size_t cut = cls->find('\0');
+    instance = cls->substr(0, cut);
     if (cut != std::string::npos) wmClass = cls->substr(cut + 1);
     if (auto end = wmClass.find('\0'); end != std::string::npos) wmClass.resize(end);
   }
@@ -190,7 +200,7 @@ std::optional<RunningApp> X11Workspace::frontmostApplication() {
   if (id.size() > 8 && id.ends_with(".desktop")) id.resize(id.size() - 8);
   if (auto end = id.find('\0'); end != std::string::npos) id.resize(end);
 
-  const Entry* entry = entryFor(id, wmClass);
+  const Entry* entry = entryFor(id, instance, wmClass);
   if (entry) app.bundleID = entry->id;
   else if (!id.empty()) app.bundleID = id;
   else if (!wmClass.empty()) app.bundleID = wmClass;

@@ -15,8 +15,9 @@ namespace vd {
 
 // The workspace over EWMH on a connection of our own: the active window's
 // _NET_WM_PID and WM_CLASS, the application's desktop-entry id (from
-// _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE or the desktop entry whose
-// StartupWMClass or file name matches the class) and that entry's name.
+// _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE, the desktop entry whose
+// StartupWMClass matches either half of WM_CLASS, or whose file name matches
+// the class) and that entry's name.
 // Windows of this process are ours, whatever their class.
 //
 // Needs a Qt event loop for the notifications; main thread only.
@@ -46,7 +47,7 @@ class X11Workspace final : public Workspace {
   std::optional<std::string> textProperty(std::uint32_t window, std::uint32_t property);
   std::optional<std::uint32_t> cardinal(std::uint32_t window, std::uint32_t property);
   void loadEntries();
-  const Entry* entryFor(const std::string& id, const std::string& wmClass);
+  const Entry* entryFor(const std::string& id, const std::string& instance, const std::string& wmClass);
   void drain();
 
   xcb_connection_t* conn_ = nullptr;
@@ -59,7 +60,7 @@ class X11Workspace final : public Workspace {
   bool entriesLoaded_ = false;
   double entriesAt_ = 0;
   std::map<std::string, Entry> byId_;
-  std::map<std::string, std::string> idByClass_;  // StartupWMClass -> id
+  std::map<std::string, std::string> idByClass_;  // StartupWMClass, lower-cased -> id
 };
 
 }  // namespace vd

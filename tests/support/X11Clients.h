@@ -130,11 +130,13 @@ class ClipOwner : public Helper {
       : Helper(QStringLiteral(VD_BINARY_DIR "/tools/vd-clip-owner"), argsAndOffers) {}
 };
 
-// vd-test-window: a mapped top-level window with WM_CLASS `cls`.
+// vd-test-window: a mapped top-level window with WM_CLASS (`instance`,
+// `cls`); the instance is the class when not given.
 class TestWindow : public Helper {
  public:
-  explicit TestWindow(const QString& cls)
-      : Helper(QStringLiteral(VD_BINARY_DIR "/tools/vd-test-window"), {cls}) {}
+  explicit TestWindow(const QString& cls, const QString& instance = {})
+      : Helper(QStringLiteral(VD_BINARY_DIR "/tools/vd-test-window"),
+               instance.isEmpty() ? QStringList{cls} : QStringList{cls, instance}) {}
   QString id() const { return QString::fromLatin1(detail()); }
 
   // Activates it through the window manager.

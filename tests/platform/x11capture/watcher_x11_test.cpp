@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "core/capture/TextRules.h"
+#include "core/policy/PasteboardPolicy.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/fake/FakeCaptureSettings.h"
 #include "platform/x11/QtClock.h"
@@ -138,6 +139,31 @@ TEST(X11Watcher, CopiesWhileAnIgnoredApplicationIsInFrontAreSkipped) {
   ASSERT_TRUE(rig.clips(1));
   EXPECT_EQ(rig.sink.clips[0].first.sourceApp, "org.example.Editor");
   EXPECT_EQ(rig.sink.clips[0].first.sourceName, "org.example.Editor");
+}
+
+TEST(X11Watcher, KeePassXCInFrontIsIgnoredByTheDefaultList) {
+  const QString apps = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("applications");
+  ASSERT_TRUE(QDir().mkpath(apps));
+  QFile entry(apps + "/org.keepassxc.KeePassXC.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+  entry.write("[Desktop Entry]\nType=Application\nName=KeePassXC\nExec=keepassxc\nStartupWMClass=keepassxc\n");
+  entry.close();
+
+  LiveRig rig;
+  rig.settings.ignored.clear();
+  for (const std::string& id : PasteboardPolicy::defaultExcludedApps()) rig.settings.ignored.insert(id);
+  TestWindow keepass("KeePassXC", "keepassxc");
+  ASSERT_TRUE(keepass.activate());
+  ASSERT_TRUE(spinFor([&] {
+    auto f = rig.ws.frontmostApplication();
+    return f && f->pid == keepass.pid();
+  }));
+  ASSERT_TRUE(xclipCopy("typed into the search field"));
+  rig.readSoFar();
+  rig.idle(400);
+  EXPECT_TRUE(rig.sink.clips.empty());
+  EXPECT_EQ(rig.ws.frontmostApplication()->bundleID, "org.keepassxc.KeePassXC");
+  entry.remove();
 }
 
 TEST(X11Watcher, ImageCopyBecomesAnImageClipWithPngPayloadAndJpegThumbnail) {

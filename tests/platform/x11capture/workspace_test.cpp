@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QWindow>
+#include <memory>
+#include <vector>
 
 #include "platform/x11/X11Workspace.h"
 #include "support/X11Clients.h"
@@ -50,6 +52,37 @@ TEST(X11Workspace, FrontApplicationByWindowClassOrDesktopEntry) {
   EXPECT_EQ(ws.frontmostApplication()->name, "Probe Named");
   EXPECT_TRUE(spinFor([&] { return !seen.empty() && seen.back()->bundleID == "org.example.Named"; }));
   entry.remove();
+}
+
+TEST(X11Workspace, StartupWMClassNamesEitherHalfOfTheWindowClassInAnyCase) {
+  struct Case {
+    const char* instance;
+    const char* cls;
+    const char* entryId;
+    const char* startupWMClass;
+  };
+  const Case cases[] = {
+      {"keepassxc", "KeePassXC", "org.keepassxc.KeePassXC", "keepassxc"},  // the instance, as KeePassXC has it
+      {"probe-tool", "ProbeTool", "org.example.Tool", "PROBETOOL"},         // the class, in another case
+  };
+  const QString apps = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("applications");
+  ASSERT_TRUE(QDir().mkpath(apps));
+  std::vector<std::unique_ptr<QFile>> entries;
+  for (const Case& c : cases) {
+    auto& f = entries.emplace_back(std::make_unique<QFile>(apps + "/" + c.entryId + ".desktop"));
+    ASSERT_TRUE(f->open(QIODevice::WriteOnly));
+    f->write(QByteArray("[Desktop Entry]\nType=Application\nName=Entry of ") + c.cls +
+             "\nExec=true\nStartupWMClass=" + c.startupWMClass + "\n");
+    f->close();
+  }
+  for (const Case& c : cases) {
+    X11Workspace ws;
+    TestWindow window(c.cls, c.instance);
+    ASSERT_TRUE(window.activate()) << c.cls;
+    EXPECT_TRUE(frontIs(ws, c.entryId)) << c.cls;
+    EXPECT_EQ(ws.frontmostApplication()->name, std::string("Entry of ") + c.cls);
+  }
+  for (auto& f : entries) f->remove();
 }
 
 TEST(X11Workspace, OurOwnWindowIsUs) {
