@@ -13,6 +13,8 @@ namespace {
 constexpr int kOpenFlags = 0x10006;
 static_assert(kOpenFlags == (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
 
+constexpr int kBusyTimeoutMs = 3000;
+
 constexpr const char* kSettings =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
     "PRAGMA foreign_keys=ON;";
@@ -112,6 +114,9 @@ ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenize
     db_ = nullptr;
     throw ClipStoreError::open(message);
   }
+  // Another connection writing (or checkpointing) the file holds its lock
+  // for moments only; waiting for it beats failing the write at once.
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
     if (key) {
       // The statement text holds the key: wipe it once it has been used.
@@ -141,21 +146,29 @@ ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenize
     } catch (const ClipStoreError&) {
     }
     exec(schema(tokenizer));
-    // Columns added after the first release; failing means they exist.
-    try {
-      exec("ALTER TABLE clips ADD COLUMN title TEXT NOT NULL DEFAULT ''");
-    } catch (const ClipStoreError&) {
-    }
-    try {
-      exec("ALTER TABLE clips ADD COLUMN titlesrc TEXT NOT NULL DEFAULT ''");
-    } catch (const ClipStoreError&) {
-    }
-    exec("PRAGMA user_version = 2;");
+    migrate();
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw;
   }
+}
+
+void ClipStore::migrate() {
+  // Columns added after the first release. Only "it is there already" is
+  // expected; anything else (a locked or full disk, a damaged file) stops the
+  // open before the version claims a layout the file does not have; one
+  // transaction, so no open leaves half of it done.
+  atomically([&] {
+    for (const char* column : {"title", "titlesrc"}) {
+      try {
+        exec(std::string("ALTER TABLE clips ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT ''");
+      } catch (const ClipStoreError& e) {
+        if (!e.sentence().starts_with("duplicate column name")) throw;
+      }
+    }
+    exec("PRAGMA user_version = 2;");
+  });
 }
 
 std::uint64_t ClipStore::dataVersion() const {
@@ -199,6 +212,37 @@ void ClipStore::runQuietly(const std::string& sql, const std::vector<Arg>& args,
 
 void ClipStore::transaction(const std::function<void()>& body) {
   exec("BEGIN");
+  try {
+    body();
+    exec("COMMIT");
+  } catch (...) {
+    try {
+      exec("ROLLBACK");
+    } catch (const ClipStoreError&) {
+    }
+    throw;
+  }
+}
+
+void ClipStore::atomically(const std::function<void()>& body) {
+  if (!sqlite3_get_autocommit(db_)) {
+    exec("SAVEPOINT atomically");
+    try {
+      body();
+      exec("RELEASE atomically");
+    } catch (...) {
+      try {
+        exec("ROLLBACK TO atomically; RELEASE atomically");
+      } catch (const ClipStoreError&) {
+      }
+      throw;
+    }
+    return;
+  }
+  // Immediate: the write lock is taken (or waited for) before the first
+  // read, so a read inside cannot later fail to become a write because
+  // another connection wrote in between.
+  exec("BEGIN IMMEDIATE");
   try {
     body();
     exec("COMMIT");

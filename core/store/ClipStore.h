@@ -31,7 +31,9 @@ namespace vd {
 //
 // The connection is opened in serialized mode, so single calls may come from
 // any thread; the insert and the queue move assume nobody else uses the
-// connection while they run.
+// connection while they run. An insert is one transaction (a savepoint
+// inside the caller's), and a write waits a few seconds for another
+// connection's lock before it fails.
 class ClipStore {
  public:
   using Tokenizer = ClipStoreTokenizer;
@@ -142,6 +144,12 @@ class ClipStore {
                                    std::int64_t limit);
   void readTags(std::vector<ClipRecord>& records);
   void rebuildSearch(std::int64_t id);
+  std::int64_t insertNow(const ClipRecord& record, bool dedupe);
+  // Brings a file of any earlier layout up to the current one.
+  void migrate();
+  // Runs `body` as one unit: its own transaction, or a savepoint inside the
+  // caller's.
+  void atomically(const std::function<void()>& body);
 
   sqlite3* db_ = nullptr;
   Tokenizer tokenizer_;

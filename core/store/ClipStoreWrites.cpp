@@ -20,6 +20,13 @@ ClipStoreArg flag(bool b) { return ClipStoreArg::integer(b ? 1 : 0); }
 }  // namespace
 
 std::int64_t ClipStore::insert(const ClipRecord& record, bool dedupe) {
+  // The row, its tags and its search text commit together or not at all.
+  std::int64_t id = 0;
+  atomically([&] { id = insertNow(record, dedupe); });
+  return id;
+}
+
+std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
   const std::string fp = record.fingerprint();
   if (dedupe && !record.secret) {
     std::optional<std::int64_t> found;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/model/Bytes.h"
@@ -62,11 +64,29 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A raw connection for looking at a plain (unkeyed) store from outside.
+// A raw connection for looking at a store from outside: plain, or keyed the
+// way the store keys its own connection.
 class RawDb {
  public:
-  explicit RawDb(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open failed");
+  explicit RawDb(const std::string& path, const std::optional<Bytes>& key = std::nullopt) {
+    if (!key) {
+      if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open failed");
+      return;
+    }
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                        CipherVfs::name()) != SQLITE_OK) {
+      throw std::runtime_error("open failed");
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string sql = "PRAGMA key = \"x'";
+    for (std::uint8_t b : *key) {
+      sql += digits[b >> 4];
+      sql += digits[b & 15];
+    }
+    exec(sql + "'\";");
+    if (CipherVfs::prepareKeyedConnection(db_) != SQLITE_OK) {
+      throw std::runtime_error("keying failed");
+    }
   }
   ~RawDb() { sqlite3_close(db_); }
   sqlite3* get() const { return db_; }

@@ -44,11 +44,47 @@ TEST(ClipStoreOpen, ReopenKeepsDataAndSchema) {
     EXPECT_EQ(store.count(), round + 1);
     EXPECT_EQ(store.search("round", {}, 10).size(), static_cast<std::size_t>(round + 1));
   }
-  if (!cipherAvailable()) {
-    RawDb db(path);
-    EXPECT_EQ(columns(db), kAllColumns);
-    EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  RawDb db(path, fixtureKey());
+  EXPECT_EQ(columns(db), kAllColumns);
+  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE name = 'clips_fts'"), "1");
+}
+
+// Only "the column is there already" is an expected failure of the column
+// additions. Any other (here: another program holds the write lock for
+// longer than the store waits) stops the open, and the file keeps its old
+// version and layout until an open can finish the job.
+TEST(ClipStoreOpen, MigrationThatCannotWriteFailsAndLeavesTheVersion) {
+  TempDir dir;
+  const auto path = dir.file("history.db");
+  {
+    ClipStore store(path, fixtureKey(), ClipStore::Tokenizer::trigram);
+    store.insert(textClip("old clip", 5), false);
   }
+  {
+    RawDb db(path, fixtureKey());
+    db.exec("ALTER TABLE clips DROP COLUMN titlesrc; ALTER TABLE clips DROP COLUMN title; "
+            "PRAGMA user_version = 1;");
+  }
+  {
+    RawDb holder(path, fixtureKey());
+    holder.exec("BEGIN IMMEDIATE; UPDATE clips SET note = 'held';");
+    try {
+      ClipStore store(path, fixtureKey(), ClipStore::Tokenizer::trigram);
+      ADD_FAILURE() << "opened while the migration could not write";
+    } catch (const ClipStoreError& e) {
+      EXPECT_EQ(e.kind(), ClipStoreError::Kind::sql);
+      EXPECT_EQ(e.sentence(), "database is locked");
+    }
+    holder.exec("ROLLBACK");
+    EXPECT_EQ(holder.value("PRAGMA user_version"), "1");
+    EXPECT_EQ(columns(holder).find("title"), std::string::npos);
+  }
+  ClipStore store(path, fixtureKey(), ClipStore::Tokenizer::trigram);
+  EXPECT_EQ(store.clip(1)->text, "old clip");
+  RawDb db(path, fixtureKey());
+  EXPECT_EQ(columns(db), kAllColumns);
+  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
 }
 
 TEST(ClipStoreOpen, MigrationAddsTitleColumnsToAnOldFile) {

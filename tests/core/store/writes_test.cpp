@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/core/store/StoreTesting.h"
 
 using namespace vd;
@@ -288,4 +291,58 @@ TEST_F(ClipStoreWrites, WholeHistoryReadsCarryTagsAndBlobs) {
   }
   EXPECT_EQ(store.search("", {}, 1000000), all);
   EXPECT_EQ(store.blobReferences().size(), 120u);
+}
+
+// A clip, its tags and its search text are one write: when a later part
+// fails, nothing of it stays, and a caller's own transaction keeps what it
+// did before.
+TEST_F(ClipStoreWrites, InsertIsAllOrNothing) {
+  store.exec("CREATE TRIGGER refuse_tag BEFORE INSERT ON tags WHEN new.tag = 'refused' "
+             "BEGIN SELECT RAISE(ABORT, 'tag refused'); END;");
+  auto r = textClip("half written clip");
+  r.tags = {"accepted", "refused"};
+  EXPECT_THROW(store.insert(r, true), ClipStoreError);
+  EXPECT_EQ(store.count(), 0);
+  EXPECT_TRUE(store.search("written", {}, 10).empty());
+  EXPECT_TRUE(store.search("accepted", {}, 10).empty());
+  EXPECT_TRUE(store.allTags().empty());
+
+  store.transaction([&] {
+    store.insert(textClip("first of the batch"), false);
+    EXPECT_THROW(store.insert(r, false), ClipStoreError);
+    store.insert(textClip("last of the batch"), false);
+  });
+  EXPECT_EQ(texts(), (std::vector<std::string>{"last of the batch", "first of the batch"}));
+  EXPECT_TRUE(store.allTags().empty());
+
+  r.tags = {"accepted"};
+  const auto id = store.insert(r, true);
+  EXPECT_EQ(store.clip(id)->tags, std::vector<std::string>{"accepted"});
+  EXPECT_EQ(store.search("accepted", {}, 10).size(), 1u);
+}
+
+// Another connection in the middle of a write makes an insert wait for it,
+// not fail with "database is locked".
+TEST_F(ClipStoreWrites, InsertWaitsForAnotherWriter) {
+  store.insert(textClip("before"), true);
+  RawDb other(dir.file("history.db"), fixtureKey());
+  other.exec("BEGIN IMMEDIATE; UPDATE clips SET note = 'from elsewhere';");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  std::int64_t id = 0;
+  EXPECT_NO_THROW(id = store.insert(textClip("while another writes", 2000), true));
+  release.join();
+  EXPECT_EQ(store.search("", {}, 10).front().id, id);
+  EXPECT_EQ(store.clip(1)->note, "from elsewhere");
+  // A de-duplicated copy waits the same way.
+  other.exec("BEGIN IMMEDIATE; UPDATE clips SET note = 'again';");
+  std::thread again([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  EXPECT_NO_THROW(store.insert(textClip("before", 3000), true));
+  again.join();
+  EXPECT_EQ(store.search("", {}, 10).front().text, "before");
 }
