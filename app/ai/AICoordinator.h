@@ -7,6 +7,7 @@
 namespace vd {
 
 class HistoryStore;
+class LocalRuntime;
 
 // What the application model asks of the AI coordinator. The AI subsystem
 // implements it; until it exists the application wires AIOff, which is what
@@ -21,6 +22,13 @@ class AICoordinator {
   // and ids below 1, returns at once and reports no errors.
   virtual void clipSaved(const ClipRecord& record, HistoryStore& store,
                          std::function<void()> changed) = 0;
+
+  // At launch: ends a local model server that an earlier process left
+  // running, without waiting for it to end. Nothing by default.
+  virtual void appLaunched() {}
+
+  // The local model server started in this process; none by default.
+  virtual LocalRuntime* runtime() { return nullptr; }
 };
 
 // AI switched off: nothing is labelled and nothing is sent anywhere.

@@ -117,6 +117,12 @@ void AppModel::start() {
   applyRetention();
 }
 
+void AppModel::closeStore() {
+  // Recognition still running would write into the store it closes.
+  ocrPool_.waitForDone();
+  store_.reset();
+}
+
 void AppModel::housekeeping() {
   const Date now = clock_ ? clock_->now() : 0;
 

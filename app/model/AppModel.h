@@ -101,6 +101,10 @@ class AppModel : public QObject, public CaptureSink {
   void housekeeping();
   void applyRetention();
   void sweepOrphanBlobs();
+  // At quit: closes the history, which folds its write-ahead log into the
+  // database. The model itself lives on; store operations after this say
+  // the history is unavailable.
+  void closeStore();
 
   // The capture end-point: the watcher hands over each clip to keep, and
   // each secret that must not be stored.

@@ -135,7 +135,11 @@ OpenedHistory HistoryOpening::open() const {
   }
 
   InstanceLock lock;
-  switch (InstanceLock::acquire(dataFolder / "vandrel.lock", lock)) {
+  const auto taken = heldLock && heldLock->held()
+                         ? InstanceLock::Outcome::acquired
+                         : InstanceLock::acquire(dataFolder / "vandrel.lock", lock);
+  if (heldLock && heldLock->held()) lock = std::move(*heldLock);
+  switch (taken) {
     case InstanceLock::Outcome::acquired: break;
     case InstanceLock::Outcome::heldElsewhere:
       out.storeError = std::string(openPrefix) + "another Vandrel is using this history";

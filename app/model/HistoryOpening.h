@@ -8,6 +8,7 @@
 
 #include "app/model/BlobFiles.h"
 #include "app/model/HistoryStore.h"
+#include "app/model/InstanceLock.h"
 #include "core/model/Bytes.h"
 
 namespace vd {
@@ -28,6 +29,9 @@ struct HistoryOpening {
   std::function<void(const std::string&)> log;
   // Unix time in seconds, for the name of a database moved aside.
   std::function<std::int64_t()> unixSeconds;
+  // The data folder's instance lock when the caller took it already (the
+  // application takes it first thing); the store then holds it.
+  InstanceLock* heldLock = nullptr;
 
   // Opens the blob folder and "history.db" in the data folder. Only a
   // database that cannot be read (not a database, or another key) is moved

@@ -15,6 +15,7 @@ namespace vd {
 AppModel& ModelWiring::makeShared() {
   HistoryOpening opening;
   opening.dataFolder = dataFolder;
+  opening.heldLock = heldLock;
   opening.fetchKey = [this] { return KeyVault::key(keyring); };
   opening.log = [](const std::string& line) { logInfo(line); };
   opening.unixSeconds = [] {

@@ -10,6 +10,7 @@ namespace vd {
 
 class AICoordinator;
 class ClipboardWatcher;
+class InstanceLock;
 class Clock;
 class PanelService;
 class Pasteboard;
@@ -35,6 +36,8 @@ struct ModelWiring {
   AICoordinator& ai;
   // Screen-capture preflight without prompting; absent: allowed.
   std::function<bool()> screenCaptureAllowed;
+  // The instance lock when the caller already holds it; handed to the store.
+  InstanceLock* heldLock = nullptr;
 
   // Makes the model, sets it as AppModel::shared() and as the watcher's
   // owner, and returns it. Never fails: a history that cannot be opened

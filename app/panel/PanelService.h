@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "app/model/PermissionCard.h"
+#include "app/panel/PanelMode.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {
@@ -18,6 +23,28 @@ class PanelService {
   // with the application in front, when the call returns. Does nothing
   // while the panel is closed.
   virtual void close(bool animated) = 0;
+
+  // The operations below do nothing by default, as in an application
+  // without a panel.
+
+  // Builds the panel window once, after the model exists and before it
+  // starts.
+  virtual void setup() {}
+
+  // Opens the panel, remembering the application in front as the paste
+  // target and resetting the list to recent with no query; when it is open
+  // already, only the card changes (and with no card nothing does).
+  virtual void open(std::optional<PermissionCard> card) { (void)card; }
+
+  // The "window" shortcut: closes the panel when it is open, else opens it
+  // with no card.
+  virtual void toggle() {}
+
+  // Shows a QR code's payload under the notch, to open or copy; closes the
+  // panel first.
+  virtual void showQR(const std::string& payload) { (void)payload; }
+
+  virtual PanelMode mode() const { return PanelMode::closed; }
 };
 
 // The application without a panel: there is nothing to pop up.

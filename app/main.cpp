@@ -1,0 +1,191 @@
+// vandrel: the application. One instance per data folder: a second launch
+// hands its arguments to the running one and exits.
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/ai/AICoordinator.h"
+#include "app/launch/AppDelegate.h"
+#include "app/launch/BackgroundService.h"
+#include "app/launch/DebugArguments.h"
+#include "app/launch/InstanceSocket.h"
+#include "app/launch/MainMenu.h"
+#include "app/launch/QuitSignals.h"
+#include "app/model/AppCaptureSettings.h"
+#include "app/model/InstanceLock.h"
+#include "app/model/ModelWiring.h"
+#include "app/panel/RoundMenuService.h"
+#include "app/panel/StandInPanel.h"
+#include "app/settings/Settings.h"
+#include "app/shortcuts/HotkeyCenter.h"
+#include "app/shortcuts/ShortcutActions.h"
+#include "app/snap/SnapService.h"
+#include "app/windows/WindowsService.h"
+#include "core/capture/TextRules.h"
+#include "core/util/Log.h"
+#include "core/util/Paths.h"
+#include "platform/ClipboardWatcher.h"
+#include "platform/x11/QtClock.h"
+#include "platform/x11/QtImageCodec.h"
+#include "platform/x11/SecretServiceStore.h"
+#include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/X11Hotkeys.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Probe.h"
+#include "platform/x11/X11Trust.h"
+#include "platform/x11/X11Workspace.h"
+
+#ifndef VD_VERSION
+#define VD_VERSION ""
+#endif
+
+using namespace vd;
+
+namespace {
+
+// Qt aborts when it cannot reach the display; this says why and exits.
+bool displayOpens() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool ok = !xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  const std::filesystem::path& data = Paths::appSupport();
+  const std::filesystem::path socketPath = data / InstanceSocket::kFileName;
+
+  InstanceLock lock;
+  if (InstanceLock::acquire(data / "vandrel.lock", lock) == InstanceLock::Outcome::heldElsewhere) {
+    if (InstanceSocket::send(socketPath, args) == InstanceSocket::Sent::delivered) {
+      std::puts("Vandrel is already running.");
+      return 0;
+    }
+    std::fputs("Vandrel is already running but does not answer.\n", stderr);
+    return 1;
+  }
+
+  if (!displayOpens()) {
+    const char* d = std::getenv("DISPLAY");
+    std::fprintf(stderr, "vandrel: cannot open the X display \"%s\".\n", d ? d : "");
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Vandrel");
+  QApplication::setApplicationVersion(VD_VERSION);
+  QApplication::setDesktopFileName("com.vandrel.app");
+
+  Log log(data / Log::fileName);
+  Log::setShared(&log);
+
+  X11Pasteboard pasteboard;
+  X11Workspace workspace;
+  X11Trust trust;
+  QtClock clock;
+  QtImageCodec codec;
+  TesseractRecognizer recognizer;
+  SecretServiceStore keyring;
+  Settings& settings = Settings::shared();
+  AppCaptureSettings capturePrefs(settings);
+  ClipboardWatcher watcher({pasteboard, workspace, trust, clock, codec, capturePrefs, TextRules::standard(), {}});
+
+  AIOff ai;
+  NoWindows windows;
+  NoRoundMenu wheel;
+  NoSnap snap;
+  AbsentService statusItem, snippetTyper, cliServer, updater;
+  StandInPanel panel(workspace);
+
+  X11Hotkeys keys;
+  HotkeyCenter center(keys);
+  HotkeyCenter::setShared(&center);
+  ShortcutActions shortcuts({
+      center,
+      {
+          {"window", [&panel] { panel.toggle(); }, {}},
+          {"wheel", [&wheel] { wheel.begin(); }, [&wheel] { wheel.end(); }},
+          {"queueCopy", [] {}, {}},
+          {"queuePaste", [] {}, {}},
+          {"snap", [&snap] { snap.begin(); }, {}},
+      },
+      [&settings] { return settings.values().hotkeys; },
+      [] { return Settings::defaultHotkeys(); },
+      [](std::map<std::string, std::string> errors) {
+        if (AppModel* m = AppModel::shared()) m->setHotkeyErrors(std::move(errors));
+      },
+      [](const std::string& line) { logInfo(line); },
+  });
+
+  DebugArguments switches{
+      panel,
+      windows,
+      clock,
+      [] {
+        const X11Probe::Offers o = X11Probe::offers();
+        return PermissionStates{o.xtest, o.xinput2, o.xtest, o.answers};
+      },
+      [](const std::string& line) { logInfo(line); },
+      [] { QCoreApplication::quit(); },
+  };
+
+  AppDelegate delegate({
+      [] { QApplication::setQuitOnLastWindowClosed(false); },
+      [] { MainMenu::install(); },
+      [](const std::string& line) { logInfo(line); },
+      VD_VERSION,
+      static_cast<long long>(::getpid()),
+      ai,
+      [&] {
+        ModelWiring wiring{data,   keyring, watcher,  pasteboard, recognizer, clock,
+                           trust,  settings, panel,   ai,         {},         &lock};
+        panel.setModel(&wiring.makeShared());
+      },
+      panel,
+      [] { AppModel::shared()->start(); },
+      statusItem,
+      [&shortcuts] { shortcuts.registerHotkeys(); },
+      snippetTyper,
+      cliServer,
+      updater,
+      {},
+      [&settings] { return settings.onboarded(); },
+      windows,
+      clock,
+      [&switches, &args] { switches.handle(args); },
+      [&watcher] { watcher.setOwner(nullptr); },
+      [] {
+        if (AppModel* m = AppModel::shared()) m->closeStore();
+      },
+      [&log] { log.flush(); },
+  });
+
+  // Listening before start-up: a launch right behind this one connects and
+  // is answered once the event loop runs, after start-up.
+  InstanceSocket instance([&](const std::vector<std::string>& theirs) {
+    if (theirs.size() <= 1) {
+      delegate.shouldHandleReopen();
+    } else {
+      switches.handle(theirs);
+    }
+  });
+  if (!instance.listen(socketPath)) logInfo("instance socket unavailable");
+
+  QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &QuitSignals::quitRequested, [] { QCoreApplication::quit(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.willTerminate(); });
+
+  delegate.start();
+  const int rc = QApplication::exec();
+  // Whatever is left of the log reaches the disk before the process ends.
+  log.flush();
+  return rc;
+}
