@@ -27,6 +27,7 @@ constexpr std::string_view kFileURL = "public.file-url";
 constexpr std::string_view kColor = "com.apple.cocoa.pasteboard.color";
 constexpr std::string_view kConcealed = "org.nspasteboard.ConcealedType";
 constexpr const char* kPasswordHint = "x-kde-passwordManagerHint";
+constexpr std::string_view kTransient = "org.nspasteboard.TransientType";
 // Targets every owner answers that say nothing about the content.
 constexpr std::array<std::string_view, 8> kMetaTargets = {
     "TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE", "INSERT_SELECTION", "INSERT_PROPERTY",
@@ -83,7 +84,7 @@ class ServedMimeData final : public QMimeData {
  protected:
   QVariant retrieveData(const QString& format, QMetaType type) const override {
     if (ownReads == 0 && format != QLatin1String("com.vandrel.own") &&
-        format != QLatin1String("org.nspasteboard.TransientType"))
+        format != QLatin1String("org.nspasteboard.TransientType") && format != QLatin1String(kPasswordHint))
       ++requests_;
     return QMimeData::retrieveData(format, type);
   }
@@ -599,6 +600,10 @@ std::int64_t X11Pasteboard::write(const std::vector<Item>& items, const std::vec
     }
     for (const std::string& u : fileURLs) urls.append(QUrl(QString::fromStdString(u)));
     if (!urls.isEmpty()) md->setUrls(urls);
+    // Linux clipboard managers know nothing of the transient marker; this
+    // is the hint they honour for content not to be kept.
+    if (md->hasFormat(QLatin1String(kTransient.data(), qsizetype(kTransient.size()))))
+      md->setData(QLatin1String(kPasswordHint), "secret");
     return md;
   };
   pump();

@@ -125,6 +125,7 @@ TEST(X11Paste, RichTextPastesPlainIntoAPlainFieldAndOffersRtf) {
   EXPECT_TRUE(targets.contains("text/rtf")) << targets.join(' ').toStdString();
   EXPECT_TRUE(targets.contains("com.vandrel.own"));
   EXPECT_TRUE(targets.contains("org.nspasteboard.TransientType"));
+  EXPECT_EQ(probe.ask("x-kde-passwordManagerHint").value_or("-"), "secret");
   EXPECT_EQ(probe.ask("text/rtf").value_or("-"), kRtf);
   EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "bold words");
 }
@@ -138,7 +139,7 @@ TEST(X11Paste, PlainModeOnRichTextOffersOnlyTheString) {
   const QStringList protocol = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"};
   for (const QString& t : probe.targets())
     EXPECT_TRUE(t.startsWith("text/plain") || t == "com.vandrel.own" ||
-                t == "org.nspasteboard.TransientType" || protocol.contains(t))
+                t == "org.nspasteboard.TransientType" || t == "x-kde-passwordManagerHint" || protocol.contains(t))
         << t.toStdString();
   EXPECT_FALSE(probe.ask("text/rtf"));
   EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "bold words");

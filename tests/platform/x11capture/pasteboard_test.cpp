@@ -136,6 +136,21 @@ TEST_F(X11PasteboardTest, PasswordManagerHintMeansConcealed) {
   EXPECT_TRUE(has(pb.types(), "org.nspasteboard.ConcealedType"));
 }
 
+TEST_F(X11PasteboardTest, TransientWritesAlsoCarryThePasswordManagerHint) {
+  // Other clipboard managers skip what carries the hint; fetching it is no
+  // paste of our content.
+  pb.write({{{kText, bytes("pasted")}, {"org.nspasteboard.TransientType", bytes("x")}}});
+  const auto before = pb.contentRequests();
+  EXPECT_TRUE(xclipPaste("TARGETS").value_or("").contains("x-kde-passwordManagerHint"));
+  EXPECT_EQ(xclipPaste("x-kde-passwordManagerHint"), QByteArray("secret"));
+  EXPECT_EQ(pb.contentRequests(), before);
+  EXPECT_EQ(xclipPaste(), QByteArray("pasted"));
+
+  pb.write({{{kText, bytes("restored")}}});
+  EXPECT_FALSE(xclipPaste("TARGETS").value_or("").contains("x-kde-passwordManagerHint"));
+  EXPECT_EQ(xclipPaste(), QByteArray("restored"));
+}
+
 TEST_F(X11PasteboardTest, LargeDataComesInChunksUpToTheLimit) {
   QTemporaryDir dir;
   QFile f(dir.filePath("big"));
