@@ -28,6 +28,8 @@ constexpr std::string_view kColor = "com.apple.cocoa.pasteboard.color";
 constexpr std::string_view kConcealed = "org.nspasteboard.ConcealedType";
 constexpr const char* kPasswordHint = "x-kde-passwordManagerHint";
 constexpr std::string_view kTransient = "org.nspasteboard.TransientType";
+// A file manager's copy: "copy" or "cut", then one URI a line.
+constexpr std::string_view kCopiedFiles = "x-special/gnome-copied-files";
 // Targets every owner answers that say nothing about the content.
 constexpr std::array<std::string_view, 8> kMetaTargets = {
     "TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE", "INSERT_SELECTION", "INSERT_PROPERTY",
@@ -51,7 +53,7 @@ const std::vector<Mapping>& mappings() {
       {"public.tiff", {"image/tiff"}},
       {"public.jpeg", {"image/jpeg"}},
       {"com.compuserve.gif", {"image/gif"}},
-      {kFileURL, {"text/uri-list"}},
+      {kFileURL, {"text/uri-list", std::string(kCopiedFiles)}},
       {kColor, {"application/x-color"}},
   };
   return table;
@@ -102,6 +104,26 @@ std::string latin1ToUtf8(const Bytes& data) {
 
 std::string asUtf8(const Bytes& data) {
   return UnicodeText::repaired(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+// File URLs in a file manager's form as a URI list: the verb line goes.
+Bytes uriListOfCopiedFiles(const Bytes& data) {
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::size_t end = text.find('\n');
+  std::string_view verb = text.substr(0, end);
+  while (!verb.empty() && (verb.back() == '\r' || verb.back() == ' ')) verb.remove_suffix(1);
+  if (verb == "copy" || verb == "cut") text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  std::string out;
+  while (!text.empty()) {
+    const std::size_t cut = text.find('\n');
+    std::string_view line = text.substr(0, cut);
+    text = cut == std::string_view::npos ? std::string_view() : text.substr(cut + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    out.append(line);
+    out += "\r\n";
+  }
+  return Bytes(out.begin(), out.end());
 }
 
 struct NotifyMatch {
@@ -491,7 +513,17 @@ std::optional<Bytes> X11Pasteboard::data(std::string_view type, std::size_t limi
     failure_ = unresponsiveAt_ == count_ ? Failure::timedOut : Failure::absent;
     return std::nullopt;
   }
-  return convert(target->atom, limit);
+  return received(*target, convert(target->atom, limit));
+}
+
+std::optional<Bytes> X11Pasteboard::received(const Target& target, std::optional<Bytes> data) {
+  if (!data || target.name != kCopiedFiles) return data;
+  Bytes list = uriListOfCopiedFiles(*data);
+  if (list.empty()) {
+    failure_ = Failure::absent;
+    return std::nullopt;
+  }
+  return list;
 }
 
 std::optional<std::string> X11Pasteboard::string(std::string_view type, std::size_t limit) {
@@ -507,7 +539,7 @@ std::optional<std::string> X11Pasteboard::string(std::string_view type, std::siz
     failure_ = unresponsiveAt_ == count_ ? Failure::timedOut : Failure::absent;
     return std::nullopt;
   }
-  auto d = convert(target->atom, limit);
+  auto d = received(*target, convert(target->atom, limit));
   if (!d) return std::nullopt;
   // STRING is Latin-1 by the conventions; everything else we read is UTF-8.
   return target->name == "STRING" ? latin1ToUtf8(*d) : asUtf8(*d);
@@ -599,7 +631,13 @@ std::int64_t X11Pasteboard::write(const std::vector<Item>& items, const std::vec
       }
     }
     for (const std::string& u : fileURLs) urls.append(QUrl(QString::fromStdString(u)));
-    if (!urls.isEmpty()) md->setUrls(urls);
+    if (!urls.isEmpty()) {
+      md->setUrls(urls);
+      // File managers paste files from their own form only.
+      QByteArray copied("copy");
+      for (const QUrl& u : urls) copied += "\n" + u.toEncoded();
+      md->setData(QLatin1String(kCopiedFiles.data(), qsizetype(kCopiedFiles.size())), copied);
+    }
     // Linux clipboard managers know nothing of the transient marker; this
     // is the hint they honour for content not to be kept.
     if (md->hasFormat(QLatin1String(kTransient.data(), qsizetype(kTransient.size()))))

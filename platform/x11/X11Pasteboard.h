@@ -86,6 +86,8 @@ class X11Pasteboard final : public Pasteboard {
   // Gives up early when the owner changes (the count moves from `at`).
   void* waitFor(int ms, bool (*match)(void*, const void*), const void* arg, std::int64_t at);
   std::optional<Bytes> fromQt(std::string_view type, std::size_t limit);
+  // The data of a target in the form of the type it stands for.
+  std::optional<Bytes> received(const Target& target, std::optional<Bytes> data);
   std::int64_t afterOwnChange();
 
   xcb_connection_t* conn_ = nullptr;

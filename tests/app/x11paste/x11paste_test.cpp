@@ -164,6 +164,9 @@ TEST(X11Paste, FileClipsOfferAUriList) {
   const QByteArray list = probe.ask("text/uri-list").value_or("-");
   EXPECT_TRUE(list.contains("file:///tmp/a.txt")) << list.toStdString();
   EXPECT_TRUE(list.contains("file:///tmp/b.txt"));
+  // And in a file manager's own form, as a copy.
+  EXPECT_EQ(probe.ask("x-special/gnome-copied-files").value_or("-"),
+            QByteArray("copy\nfile:///tmp/a.txt\nfile:///tmp/b.txt"));
 }
 
 TEST(X11Paste, WithNobodyToFetchTheClipItStaysForAPasteByHand) {

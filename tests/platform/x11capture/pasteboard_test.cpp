@@ -128,6 +128,30 @@ TEST_F(X11PasteboardTest, FilesColoursAndLatin1Strings) {
   }
 }
 
+TEST_F(X11PasteboardTest, AFileManagersCopiedFilesReadAsFileURLs) {
+  struct Case {
+    const char* content;
+    std::vector<std::string> urls;
+  };
+  const Case cases[] = {
+      {"copy\nfile:///tmp/a%20b.txt\nfile:///tmp/c", {"file:///tmp/a%20b.txt", "file:///tmp/c"}},
+      {"cut\r\nfile:///home/u/moved.pdf\r\n", {"file:///home/u/moved.pdf"}},
+      {"copy", {}},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t cc = pb.changeCount();
+    ClipOwner owner({"x-special/gnome-copied-files", c.content, "UTF8_STRING", "/tmp/a b.txt"});
+    ASSERT_TRUE(owner.ok());
+    ASSERT_TRUE(changedSince(pb, cc));
+    EXPECT_TRUE(has(pb.types(), "public.file-url")) << c.content;
+    EXPECT_EQ(pb.fileURLs(), c.urls) << c.content;
+    // In the form of a URI list, the verb left out.
+    const auto list = pb.string("public.file-url");
+    EXPECT_EQ(list.value_or("").find("copy"), std::string::npos) << c.content;
+    EXPECT_EQ(list.value_or("").find("cut"), std::string::npos) << c.content;
+  }
+}
+
 TEST_F(X11PasteboardTest, PasswordManagerHintMeansConcealed) {
   const std::int64_t cc = pb.changeCount();
   ClipOwner owner({"UTF8_STRING", "hunter2", "x-kde-passwordManagerHint", "secret"});

@@ -195,6 +195,18 @@ TEST(X11Watcher, FileCopyBecomesAFileClip) {
   EXPECT_EQ(r.ocr, "Quarterly Report.pdf notes.txt");
 }
 
+TEST(X11Watcher, AFileManagersCopyBecomesAFileClip) {
+  LiveRig rig;
+  ClipOwner owner({"x-special/gnome-copied-files", "copy\nfile:///home/user/Quarterly%20Report.pdf",
+                   "UTF8_STRING", "/home/user/Quarterly Report.pdf"});
+  ASSERT_TRUE(owner.ok());
+  ASSERT_TRUE(rig.clips(1));
+  const ClipRecord& r = rig.sink.clips[0].first;
+  EXPECT_EQ(r.kind, ClipKind::file);
+  EXPECT_EQ(r.text, "file:///home/user/Quarterly%20Report.pdf");
+  EXPECT_EQ(r.meta, "Quarterly Report.pdf");
+}
+
 TEST(X11Watcher, BadOwnersEndTheReadWithoutAClipAndTheWatcherGoesOn) {
   LiveRig rig;
   QTemporaryDir dir;
