@@ -27,6 +27,11 @@ using json = nlohmann::json;
 constexpr const char* kTableTag = "@table";
 constexpr const char* kDateTag = "@date";
 
+// Arrays and objects nested deeper than this (the top-level object counts
+// as one) make the file damaged. Reading a value recurses once per level,
+// and a hostile or broken file must not overflow the stack on every start.
+constexpr int kMaxDepth = 64;
+
 json toJson(const SettingsValue& value) {
   return std::visit(
       [](const auto& v) -> json {
@@ -245,8 +250,19 @@ std::string SettingsStore::encode(const std::map<std::string, SettingsValue>& va
 
 std::optional<std::map<std::string, SettingsValue>> SettingsStore::decode(
     const std::string& text) {
-  const json root = json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) return std::nullopt;
+  // The parser itself keeps its nesting on the heap; whatever lies deeper
+  // than the limit is dropped as it is met, so no deep tree is ever built.
+  bool tooDeep = false;
+  const json::parser_callback_t depthLimit = [&tooDeep](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxDepth) {
+      tooDeep = true;
+      return false;
+    }
+    return !tooDeep;
+  };
+  const json root = json::parse(text, depthLimit, false);
+  if (tooDeep || root.is_discarded() || !root.is_object()) return std::nullopt;
   std::map<std::string, SettingsValue> values;
   for (auto it = root.begin(); it != root.end(); ++it) {
     // A value of no known shape is dropped on its own; it reads as missing.

@@ -223,6 +223,47 @@ TEST(SettingsStore, ADamagedFileReadsAsDefaultsAndIsKeptAside) {
   }
 }
 
+// Nesting is limited to 64 levels, the top-level object counting as one:
+// a deeper file is damaged like any unreadable one.
+TEST(SettingsStore, NestingDeeperThanTheLimitIsDamaged) {
+  auto nested = [](int arrays) {
+    return "{\"secretHours\": 12, \"deep\": " + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+  };
+  struct Case {
+    int arrays;
+    bool damaged;
+  } cases[] = {{62, false}, {63, false}, {64, true}, {200, true}};
+  for (const auto& c : cases) {
+    TempFolder dir;
+    spit(dir.path() / SettingsStore::fileName, nested(c.arrays));
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.openedDamaged(), c.damaged) << c.arrays;
+    EXPECT_EQ(Preferences::read(store).secretHours, c.damaged ? 24 : 12) << c.arrays;
+    EXPECT_EQ(store.get("deep") != nullptr, !c.damaged) << c.arrays;
+  }
+
+  // Deep enough to overflow the stack of a reader that recurses per level;
+  // run apart so a crash fails this test alone.
+  auto deepFile = [&] {
+    TempFolder dir;
+    const std::string text = nested(50'000);
+    spit(dir.path() / SettingsStore::fileName, text);
+    bool ok = true;
+    {
+      SettingsStore store(dir.path());
+      ok = store.openedDamaged() && Preferences::read(store) == Preferences{};
+      ok = ok && !store.set(PreferenceKeys::onboarded, true);
+    }
+    SettingsStore again(dir.path());
+    ok = ok && !again.openedDamaged() && Preferences::read(again).onboarded;
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with("settings.json.unreadable-")) aside += slurp(e.path()) == text;
+    return ok && aside == 1 ? 0 : 1;
+  };
+  EXPECT_EXIT(std::exit(deepFile()), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(SettingsStore, AValueOfUnknownShapeReadsAsMissing) {
   TempFolder dir;
   spit(dir.path() / SettingsStore::fileName,
