@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/policy/ClipboardKeys.h"
+
 namespace vd {
 
 // Synthetic keystrokes into the application in front, and the state of the
-// modifier keys. Pasting and copying into the queue post the platform's
-// clipboard shortcuts through it, after waiting for the user's own modifier
-// keys to come up (a held Shift or Super would turn Ctrl+V into another
-// shortcut).
+// modifier keys. Pasting and copying into the queue post the front
+// application's clipboard shortcuts through it, after waiting for the
+// user's own modifier keys to come up (a held Shift or Super would turn
+// Ctrl+V into another shortcut).
 class KeySynth {
  public:
   // Modifier keys by their Linux names. The clipboard shortcuts use Ctrl;
@@ -24,10 +26,18 @@ class KeySynth {
 
   // The modifier keys held right now, as a set of Modifier bits.
   virtual uint32_t modifiers() = 0;
+  // The same state as the window system reports it (on X11 the core
+  // key-and-button mask), for the log.
+  virtual uint32_t modifierState() { return modifiers(); }
 
-  // One Ctrl+V (paste) or Ctrl+C (copy) keystroke, with Ctrl as its only
-  // modifier. False when it could not be posted (no synthetic input, no
-  // key for the letter in the current layout).
+  // The copy and paste keys of the application in front
+  // (ClipboardKeys::forApplication); Ctrl+C and Ctrl+V when it is unknown.
+  virtual ClipboardKeys::Keys frontKeys() = 0;
+
+  // One paste (copy) keystroke of the application in front: Ctrl+V (Ctrl+C),
+  // or a terminal's own chord. False when nothing was posted: no synthetic
+  // input, no key for the letter in the current layout, or an application
+  // that binds no such key.
   virtual bool postPaste() = 0;
   virtual bool postCopy() = 0;
 };

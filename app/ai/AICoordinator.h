@@ -1,7 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
 
+#include "app/ai/AIError.h"
+#include "app/ai/AILabel.h"
+#include "app/ai/AIService.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {
@@ -11,9 +18,15 @@ class LocalRuntime;
 
 // What the application model asks of the AI coordinator. The AI subsystem
 // implements it; until it exists the application wires AIOff, which is what
-// the coordinator does with AI switched off.
+// the coordinator does with AI switched off. Main thread only.
 class AICoordinator {
  public:
+  using ServiceResult = std::variant<std::shared_ptr<AIService>, AIError>;
+  using LabelResult = std::variant<std::optional<AILabel>, AIError>;
+
+  static constexpr const char* kAIOff = "AI is off. Turn it on in Settings > AI.";
+  static constexpr const char* kNoEngine = "Choose an engine in Settings > AI.";
+
   virtual ~AICoordinator() = default;
 
   // A clip was saved under its store id. The coordinator may give it a title
@@ -29,12 +42,50 @@ class AICoordinator {
 
   // The local model server started in this process; none by default.
   virtual LocalRuntime* runtime() { return nullptr; }
+  // A service over the chosen engine, or why there is none: AI off
+  // (kAIOff), no engine chosen (kNoEngine), the engine not ready (its
+  // status sentence).
+  virtual ServiceResult service() = 0;
+
+  // Suggests a title and tags for the clip now: gets the service first (its
+  // error comes before anything else), runs while `running()`, writes a
+  // returned title (source "ai") and then its tags through the store, and
+  // calls `done` once on the main thread with the label, nothing, or the
+  // error.
+  virtual void suggestLabel(const ClipRecord& clip, HistoryStore& store,
+                            std::function<void(LabelResult)> done) = 0;
+
+  // True while the local model server is starting.
+  virtual bool modelStarting() const = 0;
+  // Where a cloud engine sends clip text (the host of its address); "this
+  // Mac" wording for the others is the caller's.
+  virtual std::string chosenDestination() const = 0;
+  // The chosen engine's id: "apple", "local", "cloud", or empty.
+  virtual std::string engine() const = 0;
+
+  // True while an AI action or an on-demand suggestion runs. Tasks are
+  // counted, so the first of two overlapping ones to end does not clear it.
+  bool running() const { return runningTasks_ > 0; }
+  void taskStarted() { ++runningTasks_; }
+  void taskEnded() {
+    if (runningTasks_ > 0) --runningTasks_;
+  }
+
+ private:
+  int runningTasks_ = 0;
 };
 
 // AI switched off: nothing is labelled and nothing is sent anywhere.
 class AIOff final : public AICoordinator {
  public:
   void clipSaved(const ClipRecord&, HistoryStore&, std::function<void()>) override {}
+  ServiceResult service() override { return AIError::blocked(kAIOff); }
+  void suggestLabel(const ClipRecord&, HistoryStore&, std::function<void(LabelResult)> done) override {
+    done(AIError::blocked(kAIOff));
+  }
+  bool modelStarting() const override { return false; }
+  std::string chosenDestination() const override { return "this Mac"; }
+  std::string engine() const override { return {}; }
 };
 
 }  // namespace vd

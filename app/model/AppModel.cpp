@@ -12,6 +12,8 @@
 #include "app/model/CaptureSource.h"
 #include "app/model/ModelSettings.h"
 #include "app/panel/PanelService.h"
+#include "app/paste/ModelPasteHost.h"
+#include "app/paste/PasteService.h"
 #include "core/policy/SecretDetector.h"
 #include "platform/Clock.h"
 
@@ -75,17 +77,23 @@ AppModel::AppModel(Parts parts, QObject* parent)
       clock_(parts.clock),
       panel_(parts.panel),
       ai_(parts.ai),
+      pasteboard_(parts.pasteboard),
+      keys_(parts.keys),
+      trust_(parts.trust),
+      alerts_(parts.alerts),
       log_(std::move(parts.log)),
       accessibilityTrusted_(std::move(parts.accessibilityTrusted)),
       screenCaptureAllowed_(std::move(parts.screenCaptureAllowed)),
       storeError_(std::move(parts.storeError)) {
   if (!store_ && !storeError_) storeError_ = "Could not open the history database: no store";
+  imageCache_.setMaxCost(kImageCacheBytes);
 }
 
 AppModel::~AppModel() {
   // Recognitions still running hand their result to this object; wait for
   // them so none of them outlives it.
   ocrPool_.waitForDone();
+  transformPool_.waitForDone();
   if (sharedModel == this) sharedModel = nullptr;
 }
 
@@ -94,6 +102,19 @@ void AppModel::setShared(AppModel* model) { sharedModel = model; }
 
 void AppModel::log(const std::string& line) const {
   if (log_) log_(line);
+}
+
+PasteService* AppModel::paster() {
+  if (paster_) return paster_.get();
+  if (!pasteboard_ || !keys_ || !trust_ || !clock_) return nullptr;
+  static NoPanel noPanel;
+  pasteHost_ = std::make_unique<ModelPasteHost>(*this, panel_ ? *panel_ : noPanel);
+  BlobOpener opener = [this](const std::string& name) -> std::optional<Bytes> {
+    return blobs_ ? blobs_->load(name) : std::nullopt;
+  };
+  paster_ = std::make_unique<PasteService>(
+      PasteService::Deps{*pasteboard_, *keys_, *trust_, *clock_, *pasteHost_, std::move(opener)});
+  return paster_.get();
 }
 
 void AppModel::sayUnavailable() { flash(storeError_.value_or("The history is not available.")); }

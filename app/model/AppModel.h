@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCache>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -15,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/ai/AIAction.h"
+#include "app/ai/RewriteStyle.h"
 #include "app/model/BlobFiles.h"
 #include "app/model/HistoryStore.h"
 #include "app/model/PanelMenu.h"
@@ -23,17 +27,26 @@
 #include "app/model/Toast.h"
 #include "core/model/ClipFilter.h"
 #include "core/model/ClipRecord.h"
+#include "core/model/Snippet.h"
+#include "core/text/SnippetTemplate.h"
+#include "core/text/Transform.h"
 #include "platform/CaptureSink.h"
+#include "platform/Clock.h"
 #include "platform/Workspace.h"
 
 namespace vd {
 
 class AICoordinator;
+class AlertService;
 struct Recognition;
 class CaptureSource;
-class Clock;
+class KeySynth;
 class ModelSettings;
 class PanelService;
+class PasteHost;
+class PasteService;
+class Pasteboard;
+class Trust;
 
 // The application's central model: it owns the history store, the blob
 // files and the capture road's end, and publishes what every view shows.
@@ -83,6 +96,14 @@ class AppModel : public QObject, public CaptureSink {
     Clock* clock = nullptr;
     PanelService* panel = nullptr;
     AICoordinator* ai = nullptr;
+    // What the paste service works with; without all three the model pastes
+    // and copies nothing.
+    Pasteboard* pasteboard = nullptr;
+    KeySynth* keys = nullptr;
+    Trust* trust = nullptr;
+    // Asks the user the AI actions' questions; without it every question is
+    // answered as cancelled.
+    AlertService* alerts = nullptr;
     std::function<void(const std::string&)> log;
     // The system's checks that never prompt; false when absent.
     std::function<bool()> accessibilityTrusted;
@@ -118,6 +139,53 @@ class AppModel : public QObject, public CaptureSink {
   void flash(const std::string& text, std::optional<int> undoID = std::nullopt);
   void deleteClips(const std::vector<std::int64_t>& ids);
   Q_INVOKABLE void undoDelete(int undoID);
+
+  // The paste service that every paste and copy goes through, made on first
+  // use; absent when the model was built without a clipboard and keys.
+  PasteService* paster();
+
+  // The paste queue.
+  Q_INVOKABLE void copyIntoQueue();
+  Q_INVOKABLE void pasteNext();
+  void enqueue(const ClipRecord& clip);
+  void moveQueue(const ClipRecord& clip, int by);
+
+  // Tags and boards.
+  void addTag(const ClipRecord& clip, const std::string& tag);
+  void newBoard(const std::string& name, const std::optional<ClipRecord>& adding);
+
+  // Clips derived from others. saveDerived answers whether the text was
+  // kept (stored, or held in memory as a one-time code); when it was not,
+  // a toast has said why.
+  bool saveDerived(const std::string& text, const std::optional<ClipRecord>& from);
+  void mergeToClip(const std::vector<ClipRecord>& clips, const std::string& separator);
+  // Runs off the main thread; the result is saved when it arrives.
+  void applyTransform(const Transform& transform, const ClipRecord& clip);
+
+  // Snippets.
+  SnippetTemplate::Result render(const std::string& body);
+  void insert(const Snippet& snippet);
+  Q_INVOKABLE void insertSelectedSnippet();
+
+  // The two-clip diff, an image clip's picture, and pausing capture.
+  Q_INVOKABLE void diffSelected();
+  std::optional<QImage> image(const ClipRecord& clip);
+  void pause(std::optional<int> minutes);
+
+  // AI actions on one clip; every outcome ends in a toast.
+  void runAI(AIAction action, RewriteStyle style, const std::string& language,
+             const std::string& instruction, const ClipRecord& clip);
+  void runCustomAI(const ClipRecord& clip);
+  void suggestLabel(const ClipRecord& clip);
+  void startingNotice();
+
+  // Toasts of the verbs that are not the spec's own wording.
+  static constexpr const char* kSecretNotSaved = "Not saved: the result looks like a secret.";
+  static constexpr const char* kTooLarge = "Not saved: the result is larger than 8 MB.";
+  // Texts derived from others are held to what a copy may be.
+  static constexpr std::size_t kMaxDerivedBytes = std::size_t(8) << 20;
+  // Decoded images kept for the preview, by their size in bytes.
+  static constexpr qsizetype kImageCacheBytes = qsizetype(64) << 20;
 
   // Published state, typed.
   const std::vector<ClipRecord>& clips() const { return clips_; }
@@ -244,6 +312,11 @@ class AppModel : public QObject, public CaptureSink {
   // Undo. Nothing when the history cannot be read.
   std::optional<std::set<std::string>> referencedBlobs();
   void setToast(std::optional<Toast> t);
+  // saveDerived with every clip the text came from: the result is at least
+  // as private as the most private of them.
+  bool saveDerivedFrom(const std::string& text, const std::vector<ClipRecord>& sources);
+  void postQueueCopy();
+  void confirmInjected(std::function<void(bool)> answer);
 
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<BlobFiles> blobs_;
@@ -252,6 +325,10 @@ class AppModel : public QObject, public CaptureSink {
   Clock* clock_;
   PanelService* panel_;
   AICoordinator* ai_;
+  Pasteboard* pasteboard_;
+  KeySynth* keys_;
+  Trust* trust_;
+  AlertService* alerts_;
   std::function<void(const std::string&)> log_;
   std::function<bool()> accessibilityTrusted_;
   std::function<bool()> screenCaptureAllowed_;
@@ -290,7 +367,13 @@ class AppModel : public QObject, public CaptureSink {
   // The store's data version when queue, snippets, boards, count and apps
   // were last read; they are read again only once it moved.
   std::optional<std::uint64_t> totalsVersion_;
+  // The pending disarm of queue capture; a new arming restarts it.
+  Clock::TimerId disarmTimer_ = 0;
+  QCache<std::int64_t, QImage> imageCache_;
   QThreadPool ocrPool_;
+  QThreadPool transformPool_;
+  std::unique_ptr<PasteHost> pasteHost_;
+  std::unique_ptr<PasteService> paster_;
 };
 
 }  // namespace vd

@@ -14,6 +14,7 @@ class AppModelSettings final : public ModelSettings {
   int codeSeconds() override { return settings_.values().codeSeconds; }
   bool wipeSecretsFromClipboard() override { return settings_.values().wipeSecretsFromClipboard; }
   bool notchPopup() override { return settings_.values().notchPopup; }
+  bool dontSaveSecrets() override { return settings_.values().dontSaveSecrets; }
   std::map<std::string, int> retentionDays() override { return settings_.values().retentionDays; }
   std::optional<Date> pausedUntil() override { return settings_.values().pausedUntil; }
   void setPausedUntil(std::optional<Date> until) override { settings_.setPausedUntil(until); }

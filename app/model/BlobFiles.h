@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,6 +18,9 @@ class BlobFiles {
   // Stores the payload and returns its blob name; throws with the
   // platform's error when it cannot be written.
   virtual std::string save(const Bytes& plain) = 0;
+  // The plaintext of a payload; nothing when the file is missing, unreadable
+  // or does not open under the history key.
+  virtual std::optional<Bytes> load(const std::string& name) = 0;
   // Best effort: a missing file or a failure is ignored.
   virtual void remove(const std::string& name) = 0;
   // Every entry of the blob folder; empty when the folder cannot be listed.

@@ -13,6 +13,7 @@ class BlobStoreFiles final : public BlobFiles {
   explicit BlobStoreFiles(std::unique_ptr<BlobStore> store) : store_(std::move(store)) {}
 
   std::string save(const Bytes& plain) override { return store_->save(plain); }
+  std::optional<Bytes> load(const std::string& name) override { return store_->load(name); }
   void remove(const std::string& name) override { store_->remove(name); }
   std::set<std::string> allHashes() override { return store_->allHashes(); }
 

@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/model/Bytes.h"
+#include "core/model/ClipRecord.h"
 #include "platform/Recognizer.h"
 
 namespace vd {
@@ -31,6 +33,15 @@ class CaptureSource {
   virtual const std::optional<Bytes>& pendingRTF() = 0;
   virtual std::optional<Bytes> takePendingImage() = 0;
   virtual void clearPendingRTF() = 0;
+
+  // The general pasteboard's plain text; nothing when it holds none.
+  virtual std::optional<std::string> clipboardText() = 0;
+
+  // A text turned into a clip exactly as a copied text would be (kind,
+  // secret and one-time-code detection, link cleaning), made by the given
+  // application. No rich text.
+  virtual ClipRecord classifyText(std::string_view text, const std::string& app,
+                                  const std::string& name) = 0;
 
   // Text and QR recognition of image bytes: a self-contained, blocking
   // function that the model runs off the main thread, so it must not refer

@@ -33,8 +33,11 @@ void ClipStoreHistory::markRecognised(std::int64_t id, bool qrCode) {
 
 void ClipStoreHistory::addTag(std::int64_t id, const std::string& tag) { db_->addTag(id, tag); }
 void ClipStoreHistory::addToBoard(std::int64_t clip, std::int64_t board) { db_->add(clip, board); }
+std::int64_t ClipStoreHistory::createBoard(const std::string& name) { return db_->createBoard(name); }
 void ClipStoreHistory::enqueue(std::int64_t clip) { db_->enqueue(clip); }
 void ClipStoreHistory::moveInQueue(std::int64_t clip, int to) { db_->moveInQueue(clip, to); }
+std::optional<ClipRecord> ClipStoreHistory::queueAt(int position) { return db_->queueAt(position); }
+bool ClipStoreHistory::dequeueAt(int position, std::int64_t clip) { return db_->dequeueAt(position, clip); }
 std::vector<std::int64_t> ClipStoreHistory::boardIDs(std::int64_t clip) { return db_->boardIDs(clip); }
 std::vector<ClipRecord> ClipStoreHistory::queue() { return db_->queue(); }
 int ClipStoreHistory::queueCount() { return int(db_->queueCount()); }

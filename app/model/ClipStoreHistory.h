@@ -27,8 +27,11 @@ class ClipStoreHistory final : public HistoryStore {
   void markRecognised(std::int64_t id, bool qrCode) override;
   void addTag(std::int64_t id, const std::string& tag) override;
   void addToBoard(std::int64_t clip, std::int64_t board) override;
+  std::int64_t createBoard(const std::string& name) override;
   void enqueue(std::int64_t clip) override;
   void moveInQueue(std::int64_t clip, int to) override;
+  std::optional<ClipRecord> queueAt(int position) override;
+  bool dequeueAt(int position, std::int64_t clip) override;
   std::vector<std::int64_t> boardIDs(std::int64_t clip) override;
   std::vector<ClipRecord> queue() override;
   int queueCount() override;

@@ -49,8 +49,15 @@ class HistoryStore {
   virtual void markRecognised(std::int64_t id, bool qrCode) = 0;
   virtual void addTag(std::int64_t id, const std::string& tag) = 0;
   virtual void addToBoard(std::int64_t clip, std::int64_t board) = 0;
+  // The board of that name, made when there is none; its id.
+  virtual std::int64_t createBoard(const std::string& name) = 0;
   virtual void enqueue(std::int64_t clip) = 0;
   virtual void moveInQueue(std::int64_t clip, int to) = 0;
+  // The clip at a queue position (0 first), past the queue read's limit
+  // too; nothing past the end.
+  virtual std::optional<ClipRecord> queueAt(int position) = 0;
+  // Removes the one entry at that position while it holds `clip`.
+  virtual bool dequeueAt(int position, std::int64_t clip) = 0;
 
   virtual std::vector<std::int64_t> boardIDs(std::int64_t clip) = 0;
   virtual std::vector<ClipRecord> queue() = 0;

@@ -17,6 +17,7 @@ class ModelSettings {
   virtual int codeSeconds() = 0;
   virtual bool wipeSecretsFromClipboard() = 0;
   virtual bool notchPopup() = 0;
+  virtual bool dontSaveSecrets() = 0;
   virtual std::map<std::string, int> retentionDays() = 0;
   virtual std::optional<Date> pausedUntil() = 0;
   virtual void setPausedUntil(std::optional<Date> until) = 0;

@@ -4,6 +4,7 @@
 
 #include "app/model/AppModelSettings.h"
 #include "app/model/HistoryOpening.h"
+#include "app/panel/DialogAlerts.h"
 #include "app/model/WatcherCapture.h"
 #include "core/util/Log.h"
 #include "platform/ClipboardWatcher.h"
@@ -27,6 +28,7 @@ AppModel& ModelWiring::makeShared() {
   // Lives as long as the process, like the model that uses it.
   static std::unique_ptr<WatcherCapture> road;
   static std::unique_ptr<AppModelSettings> prefs;
+  static DialogAlerts dialogs;
   road = std::make_unique<WatcherCapture>(watcher, pasteboard, recognizer);
   prefs = std::make_unique<AppModelSettings>(settings);
 
@@ -39,6 +41,10 @@ AppModel& ModelWiring::makeShared() {
   parts.clock = &clock;
   parts.panel = &panel;
   parts.ai = &ai;
+  parts.pasteboard = &pasteboard;
+  parts.keys = keys;
+  parts.trust = &trust;
+  parts.alerts = alerts ? alerts : &dialogs;
   parts.log = [](const std::string& line) { logInfo(line); };
   Trust* t = &trust;
   parts.accessibilityTrusted = [t] { return t->accessibility(); };

@@ -9,8 +9,10 @@
 namespace vd {
 
 class AICoordinator;
+class AlertService;
 class ClipboardWatcher;
 class InstanceLock;
+class KeySynth;
 class Clock;
 class PanelService;
 class Pasteboard;
@@ -38,6 +40,11 @@ struct ModelWiring {
   std::function<bool()> screenCaptureAllowed;
   // The instance lock when the caller already holds it; handed to the store.
   InstanceLock* heldLock = nullptr;
+  // The synthetic keystrokes of the paste and the queue copy; absent: the
+  // model only copies.
+  KeySynth* keys = nullptr;
+  // The AI actions' questions; absent: plain Qt dialogs.
+  AlertService* alerts = nullptr;
 
   // Makes the model, sets it as AppModel::shared() and as the watcher's
   // owner, and returns it. Never fails: a history that cannot be opened

@@ -21,6 +21,12 @@ class WatcherCapture final : public CaptureSource {
   const std::optional<Bytes>& pendingRTF() override { return watcher_.pendingRTF(); }
   std::optional<Bytes> takePendingImage() override { return watcher_.takePendingImage(); }
   void clearPendingRTF() override { watcher_.clearPendingRTF(); }
+  std::optional<std::string> clipboardText() override {
+    return pasteboard_.string("public.utf8-plain-text", ClipboardWatcher::kMaxTextBytes);
+  }
+  ClipRecord classifyText(std::string_view text, const std::string& app, const std::string& name) override {
+    return watcher_.classifyText(text, app, name, std::nullopt);
+  }
   std::function<Recognition(const Bytes&)> recogniser() override {
     Recognizer* r = &recognizer_;
     return [r](const Bytes& image) { return r->recognise(image); };

@@ -36,6 +36,13 @@ PasteService::Result PasteService::paste(const ClipRecord& clip, const PasteMode
     d_.host.showAccessibilityCard(permissionCardTitle(clip));
     return Result::copiedOnly;
   }
+  if (d_.keys.frontKeys().paste == ClipboardKeys::Chord::none) {
+    // A keystroke would do nothing there: the clip stays on the clipboard,
+    // with nothing to restore, as when no keystrokes are allowed.
+    writeContent(content);
+    d_.host.showToast(kNoPasteKey);
+    return Result::copiedOnly;
+  }
   auto snap = std::make_shared<const Snapshot>(snapshot());
   const std::int64_t kept = writeContent(content);
   double delay = kDelayKeepOpen;

@@ -31,7 +31,8 @@ class PasteService {
 
   enum class Result {
     pasting,         // the clip is on the clipboard and Ctrl+V follows shortly
-    copiedOnly,      // no keystrokes allowed: written, permission card raised
+    copiedOnly,      // written only: no keystrokes allowed (permission card raised), or
+                     // the application in front binds no paste key (toast shown)
     nothingToPaste,  // the clip's content is gone; the clipboard is untouched
   };
 
@@ -58,6 +59,9 @@ class PasteService {
 
   // Shown when a clip's payload (an image, a file list) cannot be had.
   static constexpr const char* kNothingToPaste = "Nothing to paste: the clip's content is missing.";
+  // Shown when the application in front takes no paste keystroke (xterm).
+  static constexpr const char* kNoPasteKey =
+      "Copied. The application in front has no paste key; paste it by hand.";
 
   explicit PasteService(Deps deps);
   ~PasteService();
@@ -78,7 +82,8 @@ class PasteService {
   // of the keystroke that follows.
   void afterModifiersReleased(std::function<void()> action, int tries = 0);
 
-  // One Ctrl+V keystroke; false when it could not be posted.
+  // The front application's paste keystroke; false when it could not be
+  // posted.
   bool postCommandV();
 
  private:

@@ -124,6 +124,12 @@ class ClipStore {
   std::vector<ClipRecord> queue();
   void enqueue(std::int64_t clip);
   void dequeue(std::int64_t clip);
+  // One entry by its position in queue order (0 is the first), however long
+  // the queue: the clip there, or nothing past the end.
+  std::optional<ClipRecord> queueAt(std::int64_t position);
+  // Removes only the entry at that position, and only while it still holds
+  // `clip`; other entries of the same clip stay. True when one was removed.
+  bool dequeueAt(std::int64_t position, std::int64_t clip);
   void clearQueue();
   std::int64_t queueCount();
   void moveInQueue(std::int64_t clip, std::int64_t to);

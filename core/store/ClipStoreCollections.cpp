@@ -66,6 +66,22 @@ void ClipStore::dequeue(std::int64_t clip) {
   run("DELETE FROM queue WHERE clip = ?", {Arg::integer(clip)});
 }
 
+std::optional<ClipRecord> ClipStore::queueAt(std::int64_t position) {
+  if (position < 0) return std::nullopt;
+  auto rows = readRows(
+      "JOIN queue q ON q.clip = c.id WHERE q.pos = (SELECT pos FROM queue ORDER BY pos LIMIT 1 OFFSET ?)",
+      {Arg::integer(position)}, 1);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+bool ClipStore::dequeueAt(std::int64_t position, std::int64_t clip) {
+  if (position < 0) return false;
+  run("DELETE FROM queue WHERE pos = (SELECT pos FROM queue ORDER BY pos LIMIT 1 OFFSET ?) AND clip = ?",
+      {Arg::integer(position), Arg::integer(clip)});
+  return sqlite3_changes(db_) > 0;
+}
+
 void ClipStore::clearQueue() { run("DELETE FROM queue", {}); }
 
 std::int64_t ClipStore::queueCount() {

@@ -1,28 +1,44 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/KeySynth.h"
 
 namespace vd {
 
-// KeySynth for tests: the held modifiers are set by hand and every posted
-// keystroke is recorded ("ctrl+v", "ctrl+c").
+// KeySynth for tests: the held modifiers and the application in front are
+// set by hand, and every posted keystroke is recorded ("ctrl+v",
+// "ctrl+shift+c"...). An application with no key for the shortcut gets
+// nothing.
 class FakeKeySynth final : public KeySynth {
  public:
   uint32_t modifiers() override { return held; }
-  bool postPaste() override { return post("ctrl+v"); }
-  bool postCopy() override { return post("ctrl+c"); }
+  ClipboardKeys::Keys frontKeys() override {
+    std::vector<std::string_view> names(front.begin(), front.end());
+    return ClipboardKeys::forApplication(names);
+  }
+  bool postPaste() override { return post(frontKeys().paste, "v"); }
+  bool postCopy() override { return post(frontKeys().copy, "c"); }
 
   uint32_t held = 0;
+  // The front application's desktop id and window class.
+  std::vector<std::string> front;
   bool fails = false;  // posting reports failure, records nothing
   std::vector<std::string> posted;
   std::function<void(const std::string&)> onPost;  // runs after each recorded keystroke
 
  private:
-  bool post(const std::string& key) {
+  bool post(ClipboardKeys::Chord chord, const std::string& letter) {
     if (fails) return false;
+    std::string key;
+    switch (chord) {
+      case ClipboardKeys::Chord::ctrl: key = "ctrl+" + letter; break;
+      case ClipboardKeys::Chord::ctrlShift: key = "ctrl+shift+" + letter; break;
+      case ClipboardKeys::Chord::ctrlAlt: key = "ctrl+alt+" + letter; break;
+      case ClipboardKeys::Chord::none: return false;
+    }
     posted.push_back(key);
     if (onPost) onPost(key);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/KeySynth.h"
 
@@ -9,7 +10,8 @@ namespace vd {
 
 // KeySynth over the XTEST extension on its own X connection. Keycodes are
 // looked up by keysym at every keystroke, so a layout change in between is
-// followed.
+// followed; so is the application in front, read from the window manager's
+// active window (its desktop-entry id and WM_CLASS).
 class X11KeySynth final : public KeySynth {
  public:
   // An empty display name means $DISPLAY.
@@ -19,6 +21,8 @@ class X11KeySynth final : public KeySynth {
   X11KeySynth& operator=(const X11KeySynth&) = delete;
 
   uint32_t modifiers() override;
+  uint32_t modifierState() override;
+  ClipboardKeys::Keys frontKeys() override;
   bool postPaste() override;
   bool postCopy() override;
 
@@ -26,10 +30,16 @@ class X11KeySynth final : public KeySynth {
   bool available() const;
 
  private:
-  bool postCtrlLetter(uint32_t keysym);
+  bool postChord(ClipboardKeys::Chord chord, uint32_t keysym);
+  // The active window's desktop-entry ids and WM_CLASS names; empty when
+  // no window is active.
+  std::vector<std::string> frontNames();
 
   xcb_connection_t* conn_ = nullptr;
   bool xtest_ = false;
+  uint32_t activeWindow_ = 0;
+  uint32_t gtkAppID_ = 0;
+  uint32_t kdeDesktopFile_ = 0;
 };
 
 }  // namespace vd

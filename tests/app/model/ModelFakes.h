@@ -19,8 +19,13 @@
 #include "app/model/HistoryStore.h"
 #include "app/model/ModelSettings.h"
 #include "app/panel/PanelService.h"
+#include "core/capture/TextClassifier.h"
+#include "core/capture/TextRules.h"
 #include "core/crypto/Hashing.h"
 #include "core/store/ClipStoreError.h"
+#include "platform/fake/FakeKeySynth.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeTrust.h"
 #include "platform/fake/ManualClock.h"
 
 namespace vd::test {
@@ -35,6 +40,7 @@ class FakeHistory : public HistoryStore {
   std::map<std::int64_t, ClipRecord> rows;
   std::vector<std::pair<std::int64_t, std::int64_t>> boardPairs;  // board, clip
   std::vector<std::int64_t> queueIDs;
+  std::vector<Board> boardList;
   std::int64_t nextID = 1;
   int searches = 0;
 
@@ -152,21 +158,43 @@ class FakeHistory : public HistoryStore {
     to = std::clamp(to, 0, int(queueIDs.size()));
     queueIDs.insert(queueIDs.begin() + to, clip);
   }
+  std::int64_t createBoard(const std::string& name) override {
+    check("createBoard");
+    for (const auto& b : boardList)
+      if (b.name == name) return b.id;
+    boardList.push_back({std::int64_t(boardList.size()) + 1, name, 0});
+    return boardList.back().id;
+  }
+  std::optional<ClipRecord> queueAt(int position) override {
+    if (position < 0 || position >= int(queueIDs.size())) return std::nullopt;
+    return clip(queueIDs[std::size_t(position)]);
+  }
+  bool dequeueAt(int position, std::int64_t clip) override {
+    check("dequeue");
+    if (position < 0 || position >= int(queueIDs.size()) || queueIDs[std::size_t(position)] != clip) return false;
+    queueIDs.erase(queueIDs.begin() + position);
+    return true;
+  }
   std::vector<std::int64_t> boardIDs(std::int64_t clip) override {
     std::vector<std::int64_t> out;
     for (auto& [b, c] : boardPairs)
       if (c == clip) out.push_back(b);
     return out;
   }
+  // Like the store's, at most the first 500 entries.
   std::vector<ClipRecord> queue() override {
     std::vector<ClipRecord> out;
     for (auto id : queueIDs)
-      if (rows.count(id)) out.push_back(rows[id]);
+      if (rows.count(id) && out.size() < 500) out.push_back(rows[id]);
     return out;
   }
   int queueCount() override { return int(queueIDs.size()); }
   std::vector<Snippet> snippets() override { return {}; }
-  std::vector<Board> boards() override { return {}; }
+  std::vector<Board> boards() override {
+    std::vector<Board> out = boardList;
+    for (auto& b : out) b.count = int(std::count_if(boardPairs.begin(), boardPairs.end(), [&](auto& p) { return p.first == b.id; }));
+    return out;
+  }
   int count() override { return int(rows.size()); }
   std::vector<SourceApp> apps() override { return {}; }
   std::vector<std::string> blobReferences() override {
@@ -195,6 +223,13 @@ class FakeBlobs : public BlobFiles {
  public:
   std::map<std::string, Bytes> files;
   bool failSave = false;
+  int loads = 0;
+  std::optional<Bytes> load(const std::string& name) override {
+    ++loads;
+    auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
   std::string save(const Bytes& plain) override {
     if (failSave) throw std::runtime_error("No space left on device");
     auto name = Hashing::sha256Hex(plain);
@@ -214,11 +249,13 @@ class FakeSettings : public ModelSettings {
   int codes = 60;
   bool wipe = true;
   bool popup = false;
+  bool dontSave = false;
   std::map<std::string, int> retention;
   std::optional<Date> paused;
   int codeSeconds() override { return codes; }
   bool wipeSecretsFromClipboard() override { return wipe; }
   bool notchPopup() override { return popup; }
+  bool dontSaveSecrets() override { return dontSave; }
   std::map<std::string, int> retentionDays() override { return retention; }
   std::optional<Date> pausedUntil() override { return paused; }
   void setPausedUntil(std::optional<Date> until) override { paused = until; }
@@ -232,8 +269,23 @@ class FakeCapture : public CaptureSource {
   std::optional<Bytes> image;
   std::optional<Bytes> rtf;
   Recognition found;
+  // The clipboard's text, and how often it was read.
+  std::optional<std::string> clipboard;
+  int clipboardReads = 0;
+  Clock* clock = nullptr;
+  int codeSeconds = 60;
 
   void start() override { started = true; }
+  std::optional<std::string> clipboardText() override {
+    ++clipboardReads;
+    return clipboard;
+  }
+  ClipRecord classifyText(std::string_view text, const std::string& app, const std::string& name) override {
+    TextClassifier::Options options;
+    options.now = clock ? clock->now() : 0;
+    options.codeSeconds = codeSeconds;
+    return TextClassifier::classify(text, app, name, std::nullopt, options, TextRules::standard());
+  }
   std::int64_t changeCount() override { return count; }
   void clearPasteboard() override {
     ++clears;
@@ -252,9 +304,13 @@ class FakeCapture : public CaptureSource {
 class RecordingPanel : public PanelService {
  public:
   std::vector<ClipRecord> shown;
+  std::vector<std::optional<PermissionCard>> opened;
   int closes = 0;
+  PanelMode shows = PanelMode::closed;
   void popup(const ClipRecord& r) override { shown.push_back(r); }
+  void open(std::optional<PermissionCard> card) override { opened.push_back(std::move(card)); }
   void close(bool) override { ++closes; }
+  PanelMode mode() const override { return shows; }
 };
 
 class RecordingAI : public AICoordinator {
@@ -265,12 +321,22 @@ class RecordingAI : public AICoordinator {
     saved.push_back(r);
     lastChanged = std::move(changed);
   }
+  ServiceResult service() override { return AIError::blocked(kAIOff); }
+  void suggestLabel(const ClipRecord&, HistoryStore&, std::function<void(LabelResult)> done) override {
+    done(AIError::blocked(kAIOff));
+  }
+  bool modelStarting() const override { return false; }
+  std::string chosenDestination() const override { return "this Mac"; }
+  std::string engine() const override { return {}; }
 };
 
 // One model with every collaborator in reach of the test.
 struct ModelRig {
   ManualClock clock;
   FakeSettings settings;
+  FakePasteboard pasteboard;
+  FakeKeySynth keys;
+  FakeTrust trust;
   FakeCapture capture;
   RecordingPanel panel;
   RecordingAI ai;
@@ -298,6 +364,10 @@ struct ModelRig {
     parts.clock = &clock;
     parts.panel = &panel;
     parts.ai = &ai;
+    parts.pasteboard = &pasteboard;
+    parts.keys = &keys;
+    parts.trust = &trust;
+    capture.clock = &clock;
     parts.log = [this](const std::string& l) { logLines.push_back(l); };
     parts.accessibilityTrusted = [this] { return trusted; };
     parts.screenCaptureAllowed = [this] { return screenAllowed; };

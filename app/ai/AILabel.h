@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vd {
+
+// A title and tags suggested for a clip.
+struct AILabel {
+  std::string title;
+  std::vector<std::string> tags;
+
+  bool operator==(const AILabel&) const = default;
+};
+
+}  // namespace vd

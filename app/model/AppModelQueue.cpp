@@ -1,0 +1,135 @@
+// The paste queue: copying the front application's selection into it, and
+// pasting it entry by entry.
+#include <QPointer>
+
+#include <exception>
+
+#include "app/model/AppModel.h"
+#include "app/panel/PanelService.h"
+#include "app/paste/PasteService.h"
+#include "core/policy/ClipboardKeys.h"
+#include "platform/KeySynth.h"
+
+namespace vd {
+
+namespace {
+
+// How long an armed queue copy waits for the front application's copy.
+constexpr double kQueueArmSeconds = 2.5;
+
+}  // namespace
+
+void AppModel::copyIntoQueue() {
+  if (!accessibilityTrusted_ || !accessibilityTrusted_()) {
+    if (panel_) panel_->open(PermissionCard::accessibility("the selection"));
+    return;
+  }
+  queueCaptureArmed_ = true;
+  log("queue copy armed");
+
+  if (clock_) {
+    // A second arming within the wait gets the whole wait of its own.
+    if (disarmTimer_) clock_->cancel(disarmTimer_);
+    QPointer<AppModel> self(this);
+    disarmTimer_ = clock_->after(kQueueArmSeconds, [self] {
+      if (!self) return;
+      self->disarmTimer_ = 0;
+      self->queueCaptureArmed_ = false;
+    });
+  }
+
+  PasteService* service = paster();
+  if (!service) {
+    postQueueCopy();
+    return;
+  }
+  QPointer<AppModel> self(this);
+  service->afterModifiersReleased([self] {
+    if (self) self->postQueueCopy();
+  });
+}
+
+void AppModel::postQueueCopy() {
+  if (!keys_) {
+    queueCaptureArmed_ = false;
+    return;
+  }
+  const ClipboardKeys::Chord chord = keys_->frontKeys().copy;
+  if (chord == ClipboardKeys::Chord::none) {
+    // Nothing would copy: waiting for a copy that cannot come would queue
+    // whatever the user copies next.
+    log("queue copy: the application in front has no copy key, flags=" +
+        std::to_string(keys_->modifierState()));
+    queueCaptureArmed_ = false;
+    return;
+  }
+  log("queue copy: posting " + std::string(ClipboardKeys::describe(chord, 'C')) +
+      ", flags=" + std::to_string(keys_->modifierState()));
+  if (!keys_->postCopy()) log("queue copy: the keystroke could not be posted");
+}
+
+void AppModel::pasteNext() {
+  if (!store_) {
+    sayUnavailable();
+    return;
+  }
+  const int count = store_->queueCount();
+  if (count < 1) {
+    flash("Queue is empty");
+    return;
+  }
+  // The queue read lists only the first entries; the real last one is read
+  // by its position.
+  const int position = queueReversed_ ? count - 1 : 0;
+  std::optional<ClipRecord> clip = store_->queueAt(position);
+  if (!clip) {
+    reload();
+    flash("Queue is empty");
+    return;
+  }
+  PasteService* service = paster();
+  if (!service) return;
+  const bool keepOpen = panel_ && panel_->mode() == PanelMode::open;
+  if (service->paste(*clip, PasteMode::normal(), keepOpen) != PasteService::Result::pasting) return;
+  // Only the entry pasted goes: the same clip queued again stays queued.
+  try {
+    store_->dequeueAt(position, clip->id);
+  } catch (const std::exception& e) {
+    flash(e.what());
+  }
+  reload();
+}
+
+void AppModel::enqueue(const ClipRecord& clip) {
+  if (clip.id < 1) return;
+  if (!store_) {
+    sayUnavailable();
+    return;
+  }
+  try {
+    store_->enqueue(clip.id);
+  } catch (const std::exception& e) {
+    reload();
+    flash(e.what());
+    return;
+  }
+  reload();
+  flash("Added to queue (" + std::to_string(store_->queueCount()) + ")");
+}
+
+void AppModel::moveQueue(const ClipRecord& clip, int by) {
+  if (!store_) return;
+  const auto entries = store_->queue();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].id != clip.id) continue;
+    try {
+      store_->moveInQueue(clip.id, int(i) + by);
+    } catch (const std::exception& e) {
+      flash(e.what());
+    }
+    reload();
+    return;
+  }
+}
+
+}  // namespace vd
