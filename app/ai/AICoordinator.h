@@ -42,10 +42,12 @@ class AICoordinator {
 
   // The local model server started in this process; none by default.
   virtual LocalRuntime* runtime() { return nullptr; }
+  // The operations below answer as with AI switched off by default.
+
   // A service over the chosen engine, or why there is none: AI off
   // (kAIOff), no engine chosen (kNoEngine), the engine not ready (its
   // status sentence).
-  virtual ServiceResult service() = 0;
+  virtual ServiceResult service() { return AIError::blocked(kAIOff); }
 
   // Suggests a title and tags for the clip now: gets the service first (its
   // error comes before anything else), runs while `running()`, writes a
@@ -53,15 +55,19 @@ class AICoordinator {
   // calls `done` once on the main thread with the label, nothing, or the
   // error.
   virtual void suggestLabel(const ClipRecord& clip, HistoryStore& store,
-                            std::function<void(LabelResult)> done) = 0;
+                            std::function<void(LabelResult)> done) {
+    (void)clip;
+    (void)store;
+    done(AIError::blocked(kAIOff));
+  }
 
   // True while the local model server is starting.
-  virtual bool modelStarting() const = 0;
-  // Where a cloud engine sends clip text (the host of its address); "this
-  // Mac" wording for the others is the caller's.
-  virtual std::string chosenDestination() const = 0;
+  virtual bool modelStarting() const { return false; }
+  // Where a cloud engine sends clip text (the host of its address), "this
+  // Mac" for the others.
+  virtual std::string chosenDestination() const { return "this Mac"; }
   // The chosen engine's id: "apple", "local", "cloud", or empty.
-  virtual std::string engine() const = 0;
+  virtual std::string engine() const { return {}; }
 
   // True while an AI action or an on-demand suggestion runs. Tasks are
   // counted, so the first of two overlapping ones to end does not clear it.
@@ -79,13 +85,6 @@ class AICoordinator {
 class AIOff final : public AICoordinator {
  public:
   void clipSaved(const ClipRecord&, HistoryStore&, std::function<void()>) override {}
-  ServiceResult service() override { return AIError::blocked(kAIOff); }
-  void suggestLabel(const ClipRecord&, HistoryStore&, std::function<void(LabelResult)> done) override {
-    done(AIError::blocked(kAIOff));
-  }
-  bool modelStarting() const override { return false; }
-  std::string chosenDestination() const override { return "this Mac"; }
-  std::string engine() const override { return {}; }
 };
 
 }  // namespace vd

@@ -321,13 +321,6 @@ class RecordingAI : public AICoordinator {
     saved.push_back(r);
     lastChanged = std::move(changed);
   }
-  ServiceResult service() override { return AIError::blocked(kAIOff); }
-  void suggestLabel(const ClipRecord&, HistoryStore&, std::function<void(LabelResult)> done) override {
-    done(AIError::blocked(kAIOff));
-  }
-  bool modelStarting() const override { return false; }
-  std::string chosenDestination() const override { return "this Mac"; }
-  std::string engine() const override { return {}; }
 };
 
 // One model with every collaborator in reach of the test.
