@@ -44,6 +44,8 @@ class QuietCapture final : public CaptureSource {
   const std::optional<Bytes>& pendingRTF() override { return none_; }
   std::optional<Bytes> takePendingImage() override { return std::nullopt; }
   void clearPendingRTF() override {}
+  std::optional<std::string> clipboardText() override { return std::nullopt; }
+  ClipRecord classifyText(std::string_view, const std::string&, const std::string&) override { return {}; }
   std::function<Recognition(const Bytes&)> recogniser() override { return {}; }
 
  private:
