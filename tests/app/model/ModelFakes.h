@@ -27,6 +27,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeTrust.h"
 #include "platform/fake/ManualClock.h"
+#include "ScriptedAI.h"
 
 namespace vd::test {
 
@@ -41,6 +42,7 @@ class FakeHistory : public HistoryStore {
   std::vector<std::pair<std::int64_t, std::int64_t>> boardPairs;  // board, clip
   std::vector<std::int64_t> queueIDs;
   std::vector<Board> boardList;
+  std::vector<Snippet> snippetList;
   std::int64_t nextID = 1;
   int searches = 0;
 
@@ -189,7 +191,7 @@ class FakeHistory : public HistoryStore {
     return out;
   }
   int queueCount() override { return int(queueIDs.size()); }
-  std::vector<Snippet> snippets() override { return {}; }
+  std::vector<Snippet> snippets() override { return snippetList; }
   std::vector<Board> boards() override {
     std::vector<Board> out = boardList;
     for (auto& b : out) b.count = int(std::count_if(boardPairs.begin(), boardPairs.end(), [&](auto& p) { return p.first == b.id; }));
@@ -330,6 +332,9 @@ struct ModelRig {
   FakePasteboard pasteboard;
   FakeKeySynth keys;
   FakeTrust trust;
+  RecordingAlerts alerts;
+  // Every toast shown, in order.
+  std::vector<std::string> toasts;
   FakeCapture capture;
   RecordingPanel panel;
   RecordingAI ai;
@@ -340,7 +345,7 @@ struct ModelRig {
   bool trusted = false;
   bool screenAllowed = false;
 
-  explicit ModelRig(bool withStore = true) {
+  explicit ModelRig(bool withStore = true, AICoordinator* coordinator = nullptr) {
     AppModel::Parts parts;
     if (withStore) {
       auto h = std::make_unique<FakeHistory>();
@@ -356,7 +361,8 @@ struct ModelRig {
     parts.capture = &capture;
     parts.clock = &clock;
     parts.panel = &panel;
-    parts.ai = &ai;
+    parts.ai = coordinator ? coordinator : &ai;
+    parts.alerts = &alerts;
     parts.pasteboard = &pasteboard;
     parts.keys = &keys;
     parts.trust = &trust;
@@ -365,6 +371,9 @@ struct ModelRig {
     parts.accessibilityTrusted = [this] { return trusted; };
     parts.screenCaptureAllowed = [this] { return screenAllowed; };
     model = std::make_unique<AppModel>(std::move(parts));
+    QObject::connect(model.get(), &AppModel::toastChanged, [this] {
+      if (model->toast()) toasts.push_back(model->toast()->text);
+    });
   }
 
   ClipRecord text(const std::string& t, double age = 0) {
