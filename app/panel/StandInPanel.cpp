@@ -52,6 +52,12 @@ Rectangle {
       text: panel.qrPayload
       color: "#f0f0f0"; font.pixelSize: 16; wrapMode: Text.WrapAnywhere
     }
+    // Shortcuts that could not be bound, so the user learns why a key
+    // does nothing.
+    Repeater {
+      model: Object.keys(appModel.hotkeyErrors).map(function (k) { return appModel.hotkeyErrors[k] })
+      Text { text: modelData; color: "#ffa94d"; font.pixelSize: 15 }
+    }
     Text {
       visible: list.count === 0 && panel.qrPayload.length === 0
       text: "No clips yet"

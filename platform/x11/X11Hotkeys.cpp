@@ -21,6 +21,7 @@ namespace vd {
 namespace {
 
 constexpr std::uint8_t kBadAccess = 10;
+constexpr int kHeldLookMs = 25;
 
 template <class T>
 std::unique_ptr<T, decltype(&std::free)> owned(T* p) {
@@ -64,6 +65,8 @@ X11Hotkeys::X11Hotkeys() {
         conn_, xcb_xkb_per_client_flags(conn_, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
   }
   readMapping();
+  held_.setInterval(kHeldLookMs);
+  QObject::connect(&held_, &QTimer::timeout, &context_, [this] { checkHeldKeys(); });
   QCoreApplication::eventDispatcher()->installNativeEventFilter(this);
 }
 
@@ -175,11 +178,32 @@ void X11Hotkeys::layoutChanged() {
   for (auto& [id, b] : bindings_) {
     b.keycode = keycodeFor(syms_, b.keysym);
     b.mask = coreMask(b.modifiers);
-    b.down = false;
+    // A layout change ends a held shortcut: its key may be another now.
+    if (b.down) {
+      b.down = false;
+      post(id, false);
+    }
     // A key the new layout lacks, or one another client took meanwhile,
     // stays registered and comes back with a layout that has it.
     if (b.keycode && grabVariants(b.keycode, b.mask).outcome != Outcome::grabbed) b.keycode = 0;
   }
+}
+
+void X11Hotkeys::checkHeldKeys() {
+  bool anyDown = false;
+  auto keys = available() ? owned(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr))
+                          : owned<xcb_query_keymap_reply_t>(nullptr);
+  for (auto& [id, b] : bindings_) {
+    if (!b.down) continue;
+    const bool physicallyDown = keys && b.keycode && (keys->keys[b.keycode / 8] & (1u << (b.keycode % 8)));
+    if (physicallyDown) {
+      anyDown = true;
+      continue;
+    }
+    b.down = false;
+    post(id, false);
+  }
+  if (!anyDown) held_.stop();
 }
 
 void X11Hotkeys::post(Id id, bool pressed) {
@@ -218,6 +242,7 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& type, void* message, qintpt
       if (!b.down) {
         b.down = true;
         post(id, true);
+        if (!held_.isActive()) held_.start();
       }
       return true;  // a repeat, or the first press: never the view's
     }

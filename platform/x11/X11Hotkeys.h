@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <map>
@@ -20,7 +21,8 @@ namespace vd {
 // is taken there too and never reaches the view. Keys are grabbed by keysym
 // in the current layout and grabbed again when the layout changes.
 // Detectable auto-repeat is switched on, and repeats are dropped, so a held
-// key gives one press and one release. Needs a QGuiApplication on xcb.
+// key gives one press and one release, also when the release goes to
+// another window. Needs a QGuiApplication on xcb.
 class X11Hotkeys final : public Hotkeys, private QAbstractNativeEventFilter {
  public:
   X11Hotkeys();
@@ -51,6 +53,7 @@ class X11Hotkeys final : public Hotkeys, private QAbstractNativeEventFilter {
   Grab grabVariants(std::uint8_t keycode, std::uint16_t mask);
   void ungrabVariants(std::uint8_t keycode, std::uint16_t mask);
   void post(Id id, bool pressed);
+  void checkHeldKeys();
 
   xcb_connection_t* conn_ = nullptr;
   std::uint32_t root_ = 0;
@@ -61,6 +64,10 @@ class X11Hotkeys final : public Hotkeys, private QAbstractNativeEventFilter {
   std::map<Id, Binding> bindings_;
   Handler handler_;
   QObject context_;
+  // While a bound key is down its release may go elsewhere (our window let
+  // the keyboard go, or another client grabbed it); the keyboard's state is
+  // looked at until the key is seen up.
+  QTimer held_;
 };
 
 }  // namespace vd

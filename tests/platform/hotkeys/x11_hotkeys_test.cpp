@@ -189,6 +189,38 @@ TEST(X11Hotkeys, WhileOurWindowHoldsTheKeyboardTheShortcutNeverReachesTheView) {
   w->setKeyboardGrabEnabled(false);
 }
 
+// The panel closes on the press and gives the keyboard back: the release
+// goes to another window, and the next press must still count.
+TEST(X11Hotkeys, AReleaseThatGoesElsewhereStillEndsTheKey) {
+  Rig rig;
+  QQmlEngine engine;
+  QQmlComponent c(&engine);
+  c.setData("import QtQuick\nWindow { width: 200; height: 40; visible: true; flags: Qt.Tool | "
+            "Qt.FramelessWindowHint | Qt.X11BypassWindowManagerHint }",
+            QUrl());
+  std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow*>(c.create()));
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(spinFor([&] { return w->isExposed(); }));
+  ASSERT_TRUE(spinFor([&] { return w->setKeyboardGrabEnabled(true); }));
+  Counts window;
+  ASSERT_EQ(rig.center.registerShortcut("ctrl+V",
+                                        [&] {
+                                          ++window.presses;
+                                          w->setKeyboardGrabEnabled(false);
+                                          w->hide();
+                                        },
+                                        [&] { ++window.releases; }),
+            std::nullopt);
+  ASSERT_TRUE(xdotool({"keydown", "super+v"}));
+  ASSERT_TRUE(spinFor([&] { return window.presses == 1 && !w->isVisible(); }));
+  settle(100);
+  ASSERT_TRUE(xdotool({"keyup", "v"}));
+  ASSERT_TRUE(xdotool({"keyup", "super"}));
+  ASSERT_TRUE(spinFor([&] { return window.releases == 1; }));
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  EXPECT_TRUE(spinFor([&] { return window.presses == 2 && window.releases == 2; }));
+}
+
 // Layouts are set with setxkbmap and put back after each test.
 class X11HotkeysLayout : public ::testing::Test {
  protected:

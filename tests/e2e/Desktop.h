@@ -1,0 +1,222 @@
+#pragma once
+// The real vandrel as a user runs it, with a data and configuration folder
+// of its own, and what a test sees of it from outside: its log, its files
+// and its panel window on the display.
+#include <signal.h>
+#include <sqlite3.h>
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/store/CipherVfs.h"
+#include "platform/KeyVault.h"
+#include "platform/x11/SecretServiceStore.h"
+#include "support/TempDir.h"
+#include "support/X11Clients.h"
+
+namespace vd::test {
+
+inline const QString kVandrel = QStringLiteral(VD_BINARY_DIR "/app/vandrel");
+
+class Vandrel {
+ public:
+  Vandrel() {
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("XDG_DATA_HOME", QString::fromStdString((home_.path() / "data").string()));
+    env_.insert("XDG_CONFIG_HOME", QString::fromStdString((home_.path() / "config").string()));
+    proc_.setProcessEnvironment(env_);
+    proc_.setProcessChannelMode(QProcess::ForwardedChannels);
+  }
+  ~Vandrel() {
+    if (proc_.state() != QProcess::NotRunning) {
+      proc_.terminate();
+      if (!proc_.waitForFinished(5000)) proc_.kill();
+      proc_.waitForFinished(2000);
+    }
+  }
+  Vandrel(const Vandrel&) = delete;
+  Vandrel& operator=(const Vandrel&) = delete;
+
+  std::filesystem::path data() const { return home_.path() / "data" / "Vandrel"; }
+  QProcessEnvironment& env() { return env_; }
+
+  // Starts it and waits until start-up is over: the switches run last, so
+  // the "permissions" line means every shortcut is bound.
+  bool start(QStringList args = {}) {
+    args << "--permissions";
+    proc_.setProcessEnvironment(env_);
+    proc_.start(kVandrel, args);
+    if (!proc_.waitForStarted(5000)) return false;
+    return spinFor([&] { return log().find(" permissions ") != std::string::npos; }, 15000);
+  }
+
+  bool running() const { return proc_.state() != QProcess::NotRunning; }
+  qint64 pid() const { return proc_.processId(); }
+  void signal(int sig) { ::kill(pid_t(proc_.processId()), sig); }
+  // Whether it ended by itself within `ms`, with exit code 0.
+  bool endsCleanly(int ms = 10000) {
+    if (!spinFor([&] { return !running(); }, ms)) return false;
+    return proc_.exitStatus() == QProcess::NormalExit && proc_.exitCode() == 0;
+  }
+
+  std::string log() const { return readAll(data() / "vandrel.log"); }
+  std::string lastLogLine() const {
+    std::string l = log();
+    while (!l.empty() && l.back() == '\n') l.pop_back();
+    const auto nl = l.rfind('\n');
+    const std::string line = nl == std::string::npos ? l : l.substr(nl + 1);
+    // "yyyy-MM-dd HH:mm:ss.SSS " comes first.
+    return line.size() > 24 ? line.substr(24) : line;
+  }
+
+  // Another launch with the same folders: its exit code and output.
+  struct Launch {
+    int exitCode = -1;
+    QByteArray out;
+    qint64 ms = 0;
+  };
+  Launch launchAgain(const QStringList& args = {}) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    QElapsedTimer t;
+    t.start();
+    p.start(kVandrel, args);
+    Launch l;
+    if (!p.waitForStarted(5000)) return l;
+    if (!spinFor([&] { return p.state() == QProcess::NotRunning; }, 10000)) {
+      p.kill();
+      p.waitForFinished(2000);
+      return l;
+    }
+    l.ms = t.elapsed();
+    l.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    l.out = p.readAllStandardOutput() + p.readAllStandardError();
+    return l;
+  }
+
+  static std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+ private:
+  TempDir home_;
+  QProcessEnvironment env_;
+  QProcess proc_;
+};
+
+// The history file on its own, under the key in the session's keyring: its
+// integrity check and how many clips hold `text`.
+struct HistoryCheck {
+  std::string integrity;
+  int matching = -1;
+};
+inline HistoryCheck checkHistory(const std::filesystem::path& db, const std::string& text) {
+  HistoryCheck out;
+  SecretServiceStore keyring;
+  const Bytes key = KeyVault::key(keyring);
+  std::string hex;
+  static const char* digits = "0123456789abcdef";
+  for (auto b : key) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, CipherVfs::name()) != SQLITE_OK) {
+    sqlite3_close(h);
+    return out;
+  }
+  auto one = [&](const std::string& sql, const std::string* arg = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    std::string r;
+    const bool prepared = sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+    if (prepared && arg) sqlite3_bind_text(st, 1, arg->c_str(), int(arg->size()), SQLITE_TRANSIENT);
+    if (prepared && sqlite3_step(st) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      r = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+      r = std::string("error: ") + sqlite3_errmsg(h);
+    }
+    sqlite3_finalize(st);
+    return r;
+  };
+  sqlite3_exec(h, ("PRAGMA key = \"x'" + hex + "'\";").c_str(), nullptr, nullptr, nullptr);
+  out.integrity = one("PRAGMA integrity_check");
+  const std::string n = one("SELECT count(*) FROM clips WHERE text = ?1", &text);
+  if (!n.empty() && n[0] != 'e') out.matching = std::stoi(n);
+  sqlite3_close(h);
+  return out;
+}
+
+// Our panel's window as the X server sees it: a top-level child of the root
+// named "Vandrel", and whether it is mapped.
+struct WindowInfo {
+  bool found = false;
+  bool viewable = false;
+  QRect geometry;
+};
+inline WindowInfo panelWindow() {
+  WindowInfo info;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return info;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (tree) {
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      auto* name = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+      const std::string n = name ? std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                               std::size_t(xcb_get_property_value_length(name)))
+                                 : "";
+      std::free(name);
+      if (n != "Vandrel") continue;
+      auto* attr = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+      auto* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+      if (attr && geo && attr->override_redirect) {
+        info.found = true;
+        info.viewable = attr->map_state == XCB_MAP_STATE_VIEWABLE;
+        info.geometry = QRect(geo->x, geo->y, geo->width, geo->height);
+      }
+      std::free(attr);
+      std::free(geo);
+      if (info.viewable) break;
+    }
+  }
+  std::free(tree);
+  xcb_disconnect(c);
+  return info;
+}
+
+// Whether some client holds the keyboard: a grab of our own is refused.
+inline bool keyboardHeldElsewhere() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* r = xcb_grab_keyboard_reply(
+      c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+  const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+  std::free(r);
+  xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+  xcb_disconnect(c);
+  return held;
+}
+
+inline bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
+
+inline void settle(int ms) {
+  spinFor([] { return false; }, ms);
+}
+
+}  // namespace vd::test
