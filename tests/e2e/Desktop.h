@@ -53,10 +53,12 @@ class Vandrel {
   // the "permissions" line means every shortcut is bound.
   bool start(QStringList args = {}) {
     args << "--permissions";
+    // An earlier run's lines are not this one's.
+    const std::size_t from = log().size();
     proc_.setProcessEnvironment(env_);
     proc_.start(kVandrel, args);
     if (!proc_.waitForStarted(5000)) return false;
-    return spinFor([&] { return log().find(" permissions ") != std::string::npos; }, 15000);
+    return spinFor([&] { return log().find(" permissions ", from) != std::string::npos; }, 15000);
   }
 
   bool running() const { return proc_.state() != QProcess::NotRunning; }
