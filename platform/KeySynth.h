@@ -1,5 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/KeyStroke.h"
 
 #include "core/policy/ClipboardKeys.h"
 
@@ -40,6 +44,25 @@ class KeySynth {
   // that binds no such key.
   virtual bool postPaste() = 0;
   virtual bool postCopy() = 0;
+
+  // Called with every key event `type` posts, before it is posted, so the
+  // caller can tell its own keys from everyone else's when they come back.
+  using KeyPosted = std::function<void(std::uint32_t keycode, bool down)>;
+
+  // Types the strokes into whatever has the keyboard, back to back: each
+  // character by its key in the current layout (with Shift or AltGr held
+  // around it), one the layout lacks on a spare key mapped to it for the
+  // while. Spare keys keep their new mapping until restoreKeys(), so the
+  // receiving application reads every key under the mapping it was typed
+  // with. False when nothing could be posted.
+  virtual bool type(const std::vector<KeyStroke>& strokes, const KeyPosted& posted) {
+    (void)strokes;
+    (void)posted;
+    return false;
+  }
+  // Gives the spare keys their earlier mapping back; nothing when none was
+  // changed.
+  virtual void restoreKeys() {}
 };
 
 }  // namespace vd

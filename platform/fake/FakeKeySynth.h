@@ -21,6 +21,24 @@ class FakeKeySynth final : public KeySynth {
   }
   bool postPaste() override { return post(frontKeys().paste, "v"); }
   bool postCopy() override { return post(frontKeys().copy, "c"); }
+  bool type(const std::vector<KeyStroke>& strokes, const KeyPosted& posted) override {
+    if (fails) return false;
+    typed.push_back(strokes);
+    // One made-up keycode per stroke, pressed and released, so callers see
+    // their own keys as the real one would report them.
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+      if (posted) {
+        posted(std::uint32_t(200 + i % 50), true);
+        posted(std::uint32_t(200 + i % 50), false);
+      }
+    }
+    keysMapped = true;
+    return true;
+  }
+  void restoreKeys() override {
+    if (keysMapped) ++restores;
+    keysMapped = false;
+  }
 
   uint32_t held = 0;
   // The front application's desktop id and window class.
@@ -28,6 +46,9 @@ class FakeKeySynth final : public KeySynth {
   bool fails = false;  // posting reports failure, records nothing
   std::vector<std::string> posted;
   std::function<void(const std::string&)> onPost;  // runs after each recorded keystroke
+  std::vector<std::vector<KeyStroke>> typed;        // the strokes of each type() call
+  bool keysMapped = false;                          // spares left mapped by type()
+  int restores = 0;
 
  private:
   bool post(ClipboardKeys::Chord chord, const std::string& letter) {

@@ -105,6 +105,7 @@ X11KeySynth::X11KeySynth(const std::string& display) {
 }
 
 X11KeySynth::~X11KeySynth() {
+  restoreKeys();
   if (conn_) xcb_disconnect(conn_);
 }
 

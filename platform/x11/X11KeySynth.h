@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class X11KeySynth final : public KeySynth {
   ClipboardKeys::Keys frontKeys() override;
   bool postPaste() override;
   bool postCopy() override;
+  bool type(const std::vector<KeyStroke>& strokes, const KeyPosted& posted) override;
+  void restoreKeys() override;
 
   // Whether the connection is up and the server offers XTEST.
   bool available() const;
@@ -40,6 +43,11 @@ class X11KeySynth final : public KeySynth {
   uint32_t activeWindow_ = 0;
   uint32_t gtkAppID_ = 0;
   uint32_t kdeDesktopFile_ = 0;
+
+  // What typing keeps between calls: the spare keys and what they hold
+  // (X11KeySynthTyping.cpp).
+  struct Typing;
+  std::shared_ptr<Typing> typing_;  // shared: freed where Typing is complete
 };
 
 }  // namespace vd

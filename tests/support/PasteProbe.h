@@ -17,9 +17,12 @@ namespace vd::test {
 
 class PasteProbe {
  public:
-  explicit PasteProbe(const QString& title = QStringLiteral("vd-paste-probe")) {
+  explicit PasteProbe(const QString& title = QStringLiteral("vd-paste-probe"),
+                      bool multiline = false) {
     proc_.setProgram(QStringLiteral(VD_BINARY_DIR "/tools/vd-paste-probe"));
-    proc_.setArguments({title});
+    QStringList args{title};
+    if (multiline) args << QStringLiteral("--multiline");
+    proc_.setArguments(args);
     proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc_.start();
     if (auto id = next("READY ")) window_ = QString::fromLatin1(*id);
@@ -83,6 +86,14 @@ class PasteProbe {
     auto line = next("TARGETS", 10000);
     if (!line) return {};
     return QString::fromUtf8(*line).split(' ', Qt::SkipEmptyParts);
+  }
+
+  // Characters before the field's cursor.
+  std::optional<int> caret() {
+    proc_.write("caret\n");
+    auto line = next("CARET ", 5000);
+    if (!line) return std::nullopt;
+    return line->toInt();
   }
 
   void clear() {

@@ -1,4 +1,5 @@
-// A small text client for the paste tests. It shows one plain text field and
+// A small text client for the paste and typing tests. It shows one plain
+// text field (one line, or several with "--multiline" after the title) and
 // reports on stdout, one line each:
 //   READY <window id>        once the window is shown
 //   FOCUS in | FOCUS out     when the field gains or loses the keyboard
@@ -6,6 +7,7 @@
 // and answers commands read from stdin, one per line:
 //   ask <target>     -> DATA <target> <hex> | NODATA <target>
 //   targets          -> TARGETS <target> ...
+//   caret            -> CARET <n> (user-perceived characters before the cursor)
 //   clear            -> CLEARED (the field is emptied)
 //   quit
 #include <unistd.h>
@@ -18,6 +20,9 @@
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -36,17 +41,41 @@ void say(const QByteArray& line) {
   std::fflush(stdout);
 }
 
-class Field : public QLineEdit {
+template <class Base>
+class Reporting : public Base {
  protected:
   void focusInEvent(QFocusEvent* e) override {
-    QLineEdit::focusInEvent(e);
+    Base::focusInEvent(e);
     say("FOCUS in");
   }
   void focusOutEvent(QFocusEvent* e) override {
-    QLineEdit::focusOutEvent(e);
+    Base::focusOutEvent(e);
     say("FOCUS out");
   }
 };
+
+// The one-line or the multi-line field, behind one face.
+struct Field {
+  Reporting<QLineEdit>* line = nullptr;
+  Reporting<QPlainTextEdit>* lines = nullptr;
+
+  QWidget* widget() const { return line ? static_cast<QWidget*>(line) : lines; }
+  QString text() const { return line ? line->text() : lines->toPlainText(); }
+  int cursor() const { return line ? line->cursorPosition() : lines->textCursor().position(); }
+  void clear() {
+    widget()->blockSignals(true);
+    if (line) line->clear();
+    else lines->clear();
+    widget()->blockSignals(false);
+  }
+};
+
+int characters(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  int n = 0;
+  while (finder.toNextBoundary() > 0) ++n;
+  return n;
+}
 
 // Qt asks the clipboard owner with the time of the last event it handled and
 // caches the owner's target list until it hears of a new owner. A command can
@@ -102,7 +131,7 @@ class Barrier : public QAbstractNativeEventFilter {
   bool seen_ = false;
 };
 
-void command(const QByteArray& raw, Field* field, Barrier& barrier) {
+void command(const QByteArray& raw, Field& field, Barrier& barrier) {
   const QByteArray line = raw.trimmed();
   if (line.startsWith("ask ") || line == "targets") barrier.pass();
   if (line.startsWith("ask ")) {
@@ -118,10 +147,10 @@ void command(const QByteArray& raw, Field* field, Barrier& barrier) {
     if (md)
       for (const QString& f : md->formats()) out += ' ' + f.toUtf8();
     say(out);
+  } else if (line == "caret") {
+    say("CARET " + QByteArray::number(characters(field.text().left(field.cursor()))));
   } else if (line == "clear") {
-    field->blockSignals(true);
-    field->clear();
-    field->blockSignals(false);
+    field.clear();
     say("CLEARED");
   } else if (line == "quit") {
     QCoreApplication::quit();
@@ -137,12 +166,18 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(title);
   auto* layout = new QVBoxLayout(&window);
-  auto* field = new Field;
-  layout->addWidget(field);
-  window.resize(400, 80);
-
-  QObject::connect(field, &QLineEdit::textChanged,
-                   [](const QString& text) { say("TEXT " + QUrl::toPercentEncoding(text)); });
+  Field field;
+  const bool multiline = argc > 2 && QByteArray(argv[2]) == "--multiline";
+  auto report = [&field] { say("TEXT " + QUrl::toPercentEncoding(field.text())); };
+  if (multiline) {
+    field.lines = new Reporting<QPlainTextEdit>;
+    QObject::connect(field.lines, &QPlainTextEdit::textChanged, report);
+  } else {
+    field.line = new Reporting<QLineEdit>;
+    QObject::connect(field.line, &QLineEdit::textChanged, report);
+  }
+  layout->addWidget(field.widget());
+  window.resize(400, multiline ? 200 : 80);
 
   window.show();
   Barrier barrier;
@@ -163,7 +198,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  field->setFocus();
+  field.widget()->setFocus();
   say("READY " + QByteArray::number(qulonglong(window.winId())));
   return app.exec();
 }
