@@ -10,13 +10,22 @@
 // that was typed on is remapped only after a pause, and all of them get
 // their old keysyms back only after the expansion and a settle
 // (restoreKeys(), which the caller times).
+//
+// Spares are written through XKB in one request per chunk: every mapping
+// change makes each client reload its whole keymap, and a client busy
+// reloading falls behind the keys we type.
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+// xkb.h names a struct member `explicit`.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -70,6 +79,7 @@ struct X11KeySynth::Typing {
   xkb_context* ctx = nullptr;
 
   std::vector<xcb_keycode_t> spares;             // found while none of them is mapped by us
+  std::map<xcb_keycode_t, std::vector<std::uint8_t>> original;  // their XKB symbol maps then
   std::map<xcb_keycode_t, xcb_keysym_t> holds;   // spare -> keysym it holds now (0: none)
   std::map<xcb_keycode_t, std::uint64_t> used;   // spare -> tick of its last press
   std::map<xcb_keycode_t, bool> typedOn;         // pressed since the last pause
@@ -174,22 +184,65 @@ class Layout {
   std::unordered_map<xcb_keysym_t, std::optional<Press>> cache_;
 };
 
-// Keycodes without a single keysym: keys the layout does not use.
-std::vector<xcb_keycode_t> findSpares(xcb_connection_t* c) {
+// XKB symbol maps of a run of keycodes, one packed entry each (a key type
+// index per group, group count, width, then the keysyms), as the server
+// sends and takes them.
+struct SymMaps {
+  xcb_keycode_t minKey = 0, maxKey = 0;
+  std::map<xcb_keycode_t, std::vector<std::uint8_t>> byKey;
+};
+
+std::optional<SymMaps> readSyms(xcb_connection_t* c, std::int32_t device, xcb_keycode_t first,
+                                int count) {
+  auto r = reply(xcb_xkb_get_map_reply(
+      c,
+      xcb_xkb_get_map(c, uint16_t(device), 0, XCB_XKB_MAP_PART_KEY_SYMS, 0, 0, first, uint8_t(count),
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+      nullptr));
+  if (!r || !(r->present & XCB_XKB_MAP_PART_KEY_SYMS)) return std::nullopt;
+  SymMaps out;
+  out.minKey = r->minKeyCode;
+  out.maxKey = r->maxKeyCode;
+  const auto* p = static_cast<const std::uint8_t*>(xcb_xkb_get_map_map(r.get()));
+  const auto* end = reinterpret_cast<const std::uint8_t*>(r.get()) + 32 + std::size_t(r->length) * 4;
+  for (int i = 0; i < r->nKeySyms; ++i) {
+    if (p + 8 > end) return std::nullopt;
+    std::uint16_t nSyms = 0;
+    std::memcpy(&nSyms, p + 6, 2);
+    const std::size_t size = 8 + std::size_t(nSyms) * 4;
+    if (p + size > end) return std::nullopt;
+    out.byKey[xcb_keycode_t(r->firstKeySym + i)] = std::vector<std::uint8_t>(p, p + size);
+    p += size;
+  }
+  return out;
+}
+
+// One keysym on one level of one group.
+std::vector<std::uint8_t> oneSym(xcb_keysym_t ks) {
+  std::vector<std::uint8_t> e(12, 0);
+  e[4] = 1;  // one group
+  e[5] = 1;  // width
+  const std::uint16_t n = 1;
+  std::memcpy(e.data() + 6, &n, 2);
+  std::memcpy(e.data() + 8, &ks, 4);
+  return e;  // key type 0: ONE_LEVEL, so Shift and the locks give the same keysym
+}
+
+// Keycodes that XKB gives no keysym at all: keys the layout does not use.
+std::vector<xcb_keycode_t> findSpares(xcb_connection_t* c, std::int32_t device,
+                                      std::map<xcb_keycode_t, std::vector<std::uint8_t>>& original) {
   std::vector<xcb_keycode_t> out;
   const xcb_setup_t* setup = xcb_get_setup(c);
-  const xcb_keycode_t lo = setup->min_keycode, hi = setup->max_keycode;
-  auto map = reply(xcb_get_keyboard_mapping_reply(
-      c, xcb_get_keyboard_mapping(c, lo, uint8_t(hi - lo + 1)), nullptr));
-  if (!map) return out;
-  const int per = map->keysyms_per_keycode;
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  auto maps = readSyms(c, device, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1);
+  if (!maps) return out;
   // From the top: the highest keycodes are the least likely to be wired to
   // a key someone presses.
-  for (int kc = hi; kc >= lo; --kc) {
-    const xcb_keysym_t* row = syms + (kc - lo) * per;
-    if (std::all_of(row, row + per, [](xcb_keysym_t s) { return s == 0; }))
-      out.push_back(xcb_keycode_t(kc));
+  for (auto it = maps->byKey.rbegin(); it != maps->byKey.rend(); ++it) {
+    std::uint16_t nSyms = 0;
+    std::memcpy(&nSyms, it->second.data() + 6, 2);
+    if (nSyms != 0) continue;
+    out.push_back(it->first);
+    original[it->first] = it->second;
   }
   return out;
 }
@@ -198,26 +251,36 @@ void roundTrip(xcb_connection_t* c) {
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-// Writes the spares' keysyms in runs of neighbouring keycodes, one request
-// each, so a chunk costs as few mapping changes as its spares allow.
-void writeSpares(xcb_connection_t* c, const std::map<xcb_keycode_t, xcb_keysym_t>& holds,
+// Writes what the spares should hold in one request over the keycodes from
+// the lowest changed spare to the highest; the keys between them are
+// written back as the server has them now.
+void writeSpares(xcb_connection_t* c, std::int32_t device,
+                 const std::map<xcb_keycode_t, xcb_keysym_t>& holds,
+                 const std::map<xcb_keycode_t, std::vector<std::uint8_t>>& original,
                  const std::vector<xcb_keycode_t>& changed) {
-  std::vector<xcb_keycode_t> sorted = changed;
-  std::sort(sorted.begin(), sorted.end());
-  for (std::size_t i = 0; i < sorted.size();) {
-    std::size_t j = i + 1;
-    while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1) ++j;
-    std::vector<xcb_keysym_t> syms;
-    for (std::size_t k = i; k < j; ++k) {
-      const xcb_keysym_t ks = holds.at(sorted[k]);
-      // The same keysym on both levels: the key gives it with Shift or
-      // Caps Lock in effect too.
-      syms.push_back(ks);
-      syms.push_back(ks);
+  if (changed.empty()) return;
+  const auto [lo, hi] = std::minmax_element(changed.begin(), changed.end());
+  const int count = *hi - *lo + 1;
+  auto now = readSyms(c, device, *lo, count);
+  if (!now) return;
+  std::vector<std::uint8_t> values;
+  int totalSyms = 0;
+  for (int kc = *lo; kc <= *hi; ++kc) {
+    std::vector<std::uint8_t> e;
+    if (auto h = holds.find(xcb_keycode_t(kc)); h != holds.end()) {
+      e = h->second ? oneSym(h->second) : original.at(xcb_keycode_t(kc));
+    } else {
+      e = now->byKey[xcb_keycode_t(kc)];
     }
-    xcb_change_keyboard_mapping(c, uint8_t(j - i), sorted[i], 2, syms.data());
-    i = j;
+    if (e.size() < 8) return;
+    std::uint16_t nSyms = 0;
+    std::memcpy(&nSyms, e.data() + 6, 2);
+    totalSyms += nSyms;
+    values.insert(values.end(), e.begin(), e.end());
   }
+  xcb_xkb_set_map(c, uint16_t(device), XCB_XKB_MAP_PART_KEY_SYMS, 0, now->minKey, now->maxKey, 0, 0,
+                  *lo, uint8_t(count), uint16_t(totalSyms), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                  0, 0, values.data());
 }
 
 }  // namespace
@@ -238,7 +301,8 @@ bool X11KeySynth::type(const std::vector<KeyStroke>& strokes, const KeyPosted& p
     t.xkbReady = true;
   }
   if (t.holds.empty()) {
-    t.spares = findSpares(conn_);
+    t.original.clear();
+    t.spares = findSpares(conn_, t.device, t.original);
     for (xcb_keycode_t kc : t.spares) t.holds[kc] = 0;
     t.used.clear();
     t.typedOn.clear();
@@ -265,7 +329,7 @@ bool X11KeySynth::type(const std::vector<KeyStroke>& strokes, const KeyPosted& p
   std::vector<xcb_keycode_t> remaps;
   std::map<xcb_keycode_t, bool> inBatch;
   auto flush = [&] {
-    if (!remaps.empty()) writeSpares(conn_, t.holds, remaps);
+    if (!remaps.empty()) writeSpares(conn_, t.device, t.holds, t.original, remaps);
     for (const Press& p : batch) press(p);
     for (const auto& [kc, on] : inBatch) t.typedOn[kc] = true;
     batch.clear();
@@ -342,7 +406,7 @@ void X11KeySynth::restoreKeys() {
       changed.push_back(kc);
     }
   if (!changed.empty()) {
-    writeSpares(conn_, t.holds, changed);
+    writeSpares(conn_, t.device, t.holds, t.original, changed);
     roundTrip(conn_);
   }
   t.holds.clear();

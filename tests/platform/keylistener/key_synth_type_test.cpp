@@ -34,7 +34,7 @@ TEST(KeySynthType, TypesLettersTheLayoutLacksLineBreaksAndMovesTheCaret) {
                         [&](std::uint32_t, bool) { ++posted; }));
   EXPECT_GT(posted, 0);
   const QString want = QString::fromUtf8(first + "\nxy");
-  EXPECT_EQ(probe.waitText(want), want);
+  EXPECT_EQ(probe.waitText(want).toStdString(), want.toStdString());
   settle();
   keys.restoreKeys();
   EXPECT_EQ(probe.caret(), 13);  // before the "y"
@@ -58,7 +58,7 @@ TEST(KeySynthType, BackSpaceDeletesAndManySparesAreReused) {
                          KeyStroke::chars(cyrillic + cyrillic)},
                         {}));
   const QString want = QString::fromUtf8("a" + cyrillic + cyrillic);
-  EXPECT_EQ(probe.waitText(want), want);
+  EXPECT_EQ(probe.waitText(want).toStdString(), want.toStdString());
   settle();
   keys.restoreKeys();
   EXPECT_EQ(keymapDump(), before);
