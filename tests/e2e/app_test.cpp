@@ -68,8 +68,12 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   const QRect g = panelWindow().geometry;
   EXPECT_EQ(g, QRect((1920 - 640) / 2, 0, 640, 420));
   ASSERT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
-  settle(300);
-  const Shot shot = screenshot("e2e-panel-open.png", g);
+  // Mapped comes before painted: looked at until the first frame is up.
+  Shot shot;
+  spinFor([&] {
+    shot = screenshot("e2e-panel-open.png", g);
+    return !shot.image.isNull() && shot.image.pixelColor(g.x() + 300, g.y() + 380).name() == "#202227";
+  }, 8000);
   ASSERT_FALSE(shot.image.isNull());
   EXPECT_NE(shot.text.find("quarterly figures"), std::string::npos) << shot.text;
   EXPECT_NE(shot.text.find("Search clips"), std::string::npos) << shot.text;
@@ -153,9 +157,11 @@ TEST(VandrelApp, AShortcutAnotherClientHoldsIsReportedAndTheRestWork) {
     // The panel, opened by a switch, says why Super+V does nothing.
     ASSERT_EQ(app.launchAgain({"--open-window"}).exitCode, 0);
     ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
-    settle(300);
-    const Shot shot = screenshot(onlyNumLock ? "e2e-hotkey-numlock.png" : "e2e-hotkey-taken.png",
-                                 panelWindow().geometry);
+    Shot shot;
+    spinFor([&] {
+      shot = screenshot(onlyNumLock ? "e2e-hotkey-numlock.png" : "e2e-hotkey-taken.png", panelWindow().geometry);
+      return shot.text.find("Another app") != std::string::npos;
+    }, 8000);
     EXPECT_NE(shot.text.find("Another app already uses Super+V"), std::string::npos) << shot.text;
     xcb_disconnect(rival);
   }
