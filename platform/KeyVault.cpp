@@ -28,7 +28,7 @@ std::string withCause(const std::string& sentence, const std::string& cause) {
 
 }  // namespace
 
-Bytes key(SecretStore& store, const RandomSource& random) {
+Bytes key(SecretStore& store, const RandomSource& random, bool historyExists) {
   SecretStore::Found found = store.find(service, account);
   if (found.status == SecretStore::Status::ok) {
     if (found.data.size() == keySize) return std::move(found.data);
@@ -39,6 +39,9 @@ Bytes key(SecretStore& store, const RandomSource& random) {
                             " bytes instead of 32); it was left as it is.");
   }
   if (found.status != SecretStore::Status::notFound) fail(found.status, found.message);
+  if (historyExists)
+    throw KeyVaultError(KeyVaultError::Kind::missing,
+                        "The keyring holds no history key for the existing history; no new key was made.");
 
   Bytes fresh(keySize);
   const bool ok = random ? random(fresh.data(), fresh.size()) : SecureRandom::fill(fresh.data(), fresh.size());

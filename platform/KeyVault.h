@@ -24,6 +24,10 @@ using RandomSource = std::function<bool(unsigned char* out, std::size_t size)>;
 // a locked or unreachable keyring is never taken for an empty one, and an
 // existing item is never replaced, so the key that opens the history is
 // never lost by accident.
-Bytes key(SecretStore& store, const RandomSource& random = {});
+//
+// When `historyExists` (a database or blob files are on disk), "no such
+// item" is an error too: a key made now could never open that history, and
+// the one that does may only be out of reach for the moment.
+Bytes key(SecretStore& store, const RandomSource& random = {}, bool historyExists = false);
 
 }  // namespace vd::KeyVault

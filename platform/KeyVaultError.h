@@ -15,6 +15,7 @@ class KeyVaultError : public std::runtime_error {
     locked,       // the keyring is locked
     unavailable,  // no keyring service answered
     wrongSize,    // an item exists but does not hold a 32-byte key
+    missing,      // no item, while a history that needs it is on disk
     keyring,      // the keyring refused or failed otherwise
   };
 

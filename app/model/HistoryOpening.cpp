@@ -8,6 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "app/model/BlobStoreFiles.h"
 #include "app/model/ClipStoreHistory.h"
@@ -77,11 +79,17 @@ bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& 
 
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, CipherVfs::name());
+  // Closing must not checkpoint: a log this connection could not read would
+  // be judged empty and deleted, and the file it decides about would change.
+  if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (rc == SQLITE_OK) {
     std::string sql = "PRAGMA key = \"x'" + Hashing::hex(key.data(), key.size()) + "'\";";
     rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     for (auto& c : sql) c = 0;
   }
+  // Exclusive from the first read, so the wal-index stays in this
+  // process's memory instead of -shm.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
   // The schema's first page and then every page: a wrong key shows on the
   // first, a damaged file on any.
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
@@ -108,12 +116,29 @@ bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& 
          (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
 }
 
+bool HistoryOpening::historyOnDisk(const std::filesystem::path& dataFolder) {
+  const auto dbPath = dataFolder / "history.db";
+  for (const char* suffix : {"", "-wal", "-journal"}) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(withSuffix(dbPath, suffix), ec);
+    if (status.type() == std::filesystem::file_type::not_found) continue;
+    if (ec) return true;
+    const auto size = std::filesystem::file_size(withSuffix(dbPath, suffix), ec);
+    if (ec || size > 0) return true;
+  }
+  std::error_code ec;
+  std::filesystem::directory_iterator blobs(dataFolder / "blobs", ec);
+  if (ec) return ec != std::errc::no_such_file_or_directory;
+  return blobs != std::filesystem::directory_iterator();
+}
+
 OpenedHistory HistoryOpening::open() const {
   OpenedHistory out;
   auto say = [this](const std::string& line) {
     if (log) log(line);
   };
   const auto dbPath = dataFolder / "history.db";
+  const auto blobPath = dataFolder / "blobs";
 
   auto narrowModes = [&] {
     setMode(dataFolder, 0700);
@@ -124,16 +149,8 @@ OpenedHistory HistoryOpening::open() const {
 
   Paths::ensurePrivateFolder(dataFolder);
 
-  Bytes key;
-  try {
-    key = fetchKey();
-  } catch (const std::exception& e) {
-    out.storeError = std::string("Keychain: ") + e.what();
-    say(*out.storeError);
-    narrowModes();
-    return out;
-  }
-
+  // The lock comes before the key: two first starts that both asked the
+  // keyring first would each find no key and make one of their own.
   InstanceLock lock;
   const auto taken = heldLock && heldLock->held()
                          ? InstanceLock::Outcome::acquired
@@ -152,28 +169,68 @@ OpenedHistory HistoryOpening::open() const {
       break;
   }
 
-  out.blobs = std::make_unique<BlobStoreFiles>(std::make_unique<BlobStore>(dataFolder / "blobs", key));
+  Bytes key;
+  try {
+    key = fetchKey(historyOnDisk(dataFolder));
+  } catch (const std::exception& e) {
+    out.storeError = std::string("Keychain: ") + e.what();
+    say(*out.storeError);
+    narrowModes();
+    return out;
+  }
 
-  auto moveAside = [&] {
-    // Moved whole: companions left behind would be taken for the fresh
-    // database's own.
-    const std::string aside = ".unreadable-" + std::to_string(unixSeconds ? unixSeconds() : 0);
+  // Moves the database aside whole, or not at all. Companions left behind
+  // would be taken for the fresh database's own (a journal would even be
+  // played back into it), and a blob folder left behind would have every
+  // file swept as unreferenced by the fresh history. The blob folder goes
+  // first and the database last, so that a failure part way leaves nothing
+  // the next start could misread; what was moved is moved back.
+  auto moveAside = [&]() -> bool {
+    const std::string stamp = ".unreadable-" + std::to_string(unixSeconds ? unixSeconds() : 0);
+    std::string aside = stamp;
     std::error_code ec;
-    std::filesystem::rename(dbPath, withSuffix(dbPath, aside), ec);
-    for (const char* companion : {"-wal", "-shm"}) {
+    auto taken = [&](const std::string& name) {
+      for (const char* part : {"", "-blobs", "-journal", "-wal", "-shm"})
+        if (std::filesystem::exists(withSuffix(dbPath, name + part), ec)) return true;
+      return false;
+    };
+    // A rename would replace an earlier history moved aside in the same second.
+    for (int n = 1; taken(aside); ++n) aside = stamp + "-" + std::to_string(n);
+
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moves;
+    if (std::filesystem::exists(blobPath, ec)) moves.emplace_back(blobPath, withSuffix(dbPath, aside + "-blobs"));
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
       if (std::filesystem::exists(withSuffix(dbPath, companion), ec))
-        std::filesystem::rename(withSuffix(dbPath, companion), withSuffix(dbPath, aside + companion), ec);
+        moves.emplace_back(withSuffix(dbPath, companion), withSuffix(dbPath, aside + companion));
     }
+    moves.emplace_back(dbPath, withSuffix(dbPath, aside));
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      std::filesystem::rename(moves[i].first, moves[i].second, ec);
+      if (!ec) continue;
+      say("store move aside failed: " + ec.message());
+      while (i-- > 0) std::filesystem::rename(moves[i].second, moves[i].first, ec);
+      return false;
+    }
+    return true;
   };
   auto openStore = [&]() -> std::unique_ptr<ClipStore> {
     return std::make_unique<ClipStore>(dbPath.string(), key, ClipStore::Tokenizer::trigram);
   };
+  auto openBlobs = [&] { out.blobs = std::make_unique<BlobStoreFiles>(std::make_unique<BlobStore>(blobPath, key)); };
 
   // The first page is checked before the database library sees the file: a
-  // connection that cannot read the file would still tidy its log away on
+  // connection that cannot read the file could still tidy its log away on
   // closing, and the moved-aside history would lose its last changes.
   std::string failure;
-  switch (checkFirstPage(dbPath, key, failure)) {
+  FirstPage first = checkFirstPage(dbPath, key, failure);
+  // A torn first page may have a whole copy in the log, which SQLite reads
+  // in its place. Not with a journal beside it: SQLite would play that back
+  // (or delete it) before it could say anything about the file.
+  std::error_code ec;
+  if (first == FirstPage::unreadable && std::filesystem::exists(withSuffix(dbPath, "-wal"), ec) &&
+      !std::filesystem::exists(withSuffix(dbPath, "-journal"), ec) && !unreadable(dbPath, key))
+    first = FirstPage::readable;
+  switch (first) {
     case FirstPage::absent:
     case FirstPage::readable: break;
     case FirstPage::cannotRead:
@@ -184,7 +241,10 @@ OpenedHistory HistoryOpening::open() const {
     case FirstPage::unreadable:
       out.storeError = std::string(openPrefix) + describe(ClipStoreError::open(ClipStoreError::unreadable));
       say("store open failed");
-      moveAside();
+      if (!moveAside()) {
+        narrowModes();
+        return out;
+      }
       break;
   }
 
@@ -196,8 +256,7 @@ OpenedHistory HistoryOpening::open() const {
     say("store open failed");
     // The key fits, yet the file cannot be opened: damaged further in, or a
     // passing trouble that must leave the file alone.
-    if (unreadable(dbPath, key)) {
-      moveAside();
+    if (unreadable(dbPath, key) && moveAside()) {
       try {
         db = openStore();
       } catch (const ClipStoreError& again) {
@@ -211,6 +270,7 @@ OpenedHistory HistoryOpening::open() const {
   }
 
   narrowModes();
+  openBlobs();
   if (db) out.store = std::make_unique<ClipStoreHistory>(std::move(db), std::move(lock));
   return out;
 }

@@ -24,8 +24,10 @@ struct OpenedHistory {
 
 struct HistoryOpening {
   std::filesystem::path dataFolder;
-  // The history key; throws with the keyring's sentence when it cannot be had.
-  std::function<Bytes()> fetchKey;
+  // The history key; throws with the keyring's sentence when it cannot be
+  // had. `historyExists` when a database or blob files are on disk, so that
+  // a missing key is an error rather than a first start.
+  std::function<Bytes(bool historyExists)> fetchKey;
   std::function<void(const std::string&)> log;
   // Unix time in seconds, for the name of a database moved aside.
   std::function<std::int64_t()> unixSeconds;
@@ -33,12 +35,20 @@ struct HistoryOpening {
   // application takes it first thing); the store then holds it.
   InstanceLock* heldLock = nullptr;
 
-  // Opens the blob folder and "history.db" in the data folder. Only a
-  // database that cannot be read (not a database, or another key) is moved
-  // aside with its -wal and -shm files and replaced by a fresh one; a
-  // passing failure (busy, full disk, no permission) leaves the file alone
-  // and opens no store. A second instance on the same folder opens nothing.
+  // Takes the single-instance lock, then fetches the key, then opens the
+  // blob folder and "history.db" in the data folder. Only a database that
+  // cannot be read (not a database, or another key) is moved aside, with
+  // its -wal, -shm and -journal files and its blob folder (each named
+  // "history.db.unreadable-<Unix time>" and its own suffix, "-blobs" for
+  // the folder), and replaced by a fresh one; a passing failure (busy, full disk, no permission) leaves
+  // the file alone and opens no store. A second instance on the same
+  // folder opens nothing and never asks the keyring.
   OpenedHistory open() const;
+
+  // Whether anything of a history is in `dataFolder` that only its key
+  // opens: a non-empty database, log or journal, or any blob file. True
+  // when that cannot be told.
+  static bool historyOnDisk(const std::filesystem::path& dataFolder);
 
   // What the first page of the file says under `key`, read without the
   // database library; `failure` names why the file could not be read.
@@ -47,7 +57,9 @@ struct HistoryOpening {
 
   // Whether the file at `path` is definitely not readable as a history under
   // `key`: not a database, a wrong key, damaged pages. False for passing
-  // failures, a missing file and a readable one.
+  // failures, a missing file and a readable one. Reads through SQLite, so a
+  // page in the -wal stands in for the one in the file, and leaves the
+  // files as they were: no checkpoint, no wal-index on disk.
   static bool unreadable(const std::filesystem::path& path, const Bytes& key);
 };
 

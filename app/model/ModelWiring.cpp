@@ -17,7 +17,7 @@ AppModel& ModelWiring::makeShared() {
   HistoryOpening opening;
   opening.dataFolder = dataFolder;
   opening.heldLock = heldLock;
-  opening.fetchKey = [this] { return KeyVault::key(keyring); };
+  opening.fetchKey = [this](bool historyExists) { return KeyVault::key(keyring, {}, historyExists); };
   opening.log = [](const std::string& line) { logInfo(line); };
   opening.unixSeconds = [] {
     return std::int64_t(

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "ModelFakes.h"
 #include "app/model/AppModelSettings.h"
@@ -66,13 +67,14 @@ struct Opening {
   TempFolder dir;
   Bytes key = keyOf(7);
   FakeSecretStore keyring;
+  bool keyInKeyring = true;
   std::vector<std::string> logLines;
 
   OpenedHistory open() {
     HistoryOpening o;
     o.dataFolder = dir.path;
-    keyring.put(KeyVault::service, KeyVault::account, key);
-    o.fetchKey = [this] { return KeyVault::key(keyring); };
+    if (keyInKeyring) keyring.put(KeyVault::service, KeyVault::account, key);
+    o.fetchKey = [this](bool historyExists) { return KeyVault::key(keyring, {}, historyExists); };
     o.log = [this](const std::string& l) { logLines.push_back(l); };
     o.unixSeconds = [] { return std::int64_t(1'800'000'123); };
     return o.open();
@@ -229,6 +231,198 @@ TEST(ModelOpening, SecondInstanceOpensNothing) {
   first.store.reset();  // the lock goes with the first store
   auto third = o.open();
   EXPECT_TRUE(third.store);
+}
+
+// The frames of a WAL file: the page number each one carries.
+std::vector<std::uint32_t> walPages(const fs::path& wal) {
+  const std::string bytes = readAll(wal);
+  std::vector<std::uint32_t> pages;
+  for (std::size_t at = 32; at + 24 + 4096 <= bytes.size(); at += 24 + 4096) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    pages.push_back(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]);
+  }
+  return pages;
+}
+
+// A first page torn by a crash while the log still holds the history's
+// last commits: when the log has a whole copy of page 1, SQLite reads that
+// one and the history is whole; without one the file is unreadable and
+// goes aside with its log.
+TEST(ModelOpening, ATornFirstPageIsJudgedWithItsLog) {
+  for (const bool walHasPage1 : {true, false}) {
+    Opening o;
+    const auto live = o.dir / "live.db";
+    {
+      ClipStore first(live.string(), o.key, ClipStore::Tokenizer::trigram);
+      for (int i = 0; i < 3; ++i)
+        first.insert(ClipRecord{.kind = ClipKind::text, .created = double(i), .text = "kept " + std::to_string(i)},
+                     true);
+    }
+    std::unique_ptr<ClipStore> writer =
+        std::make_unique<ClipStore>(live.string(), o.key, ClipStore::Tokenizer::trigram);
+    writer->exec("PRAGMA wal_autocheckpoint=0; PRAGMA wal_checkpoint(TRUNCATE);");
+    if (walHasPage1) {
+      // Enough new rows to grow the file, which rewrites its first page.
+      for (int i = 0; i < 40; ++i)
+        writer->insert(ClipRecord{.kind = ClipKind::text, .created = 10.0 + i, .text = std::string(300, 'a' + i % 26)},
+                       false);
+    } else {
+      writer->exec("UPDATE clips SET note = 'changed';");
+    }
+    // The files as a crash leaves them, the writer still open.
+    fs::copy_file(live, o.dir / "history.db");
+    fs::copy_file(o.dir / "live.db-wal", o.dir / "history.db-wal");
+    const auto pages = walPages(o.dir / "history.db-wal");
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(std::count(pages.begin(), pages.end(), 1u) > 0, walHasPage1);
+    writer.reset();
+
+    // The second half of page 1 never reached the disk.
+    {
+      std::fstream f(o.dir / "history.db", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(2048);
+      const std::string junk(2048, '\x5a');
+      f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    const std::string torn = readAll(o.dir / "history.db");
+    const std::string wal = readAll(o.dir / "history.db-wal");
+
+    auto h = o.open();
+    ASSERT_TRUE(h.store) << walHasPage1;
+    const fs::path aside = o.dir / "history.db.unreadable-1800000123";
+    if (walHasPage1) {
+      EXPECT_FALSE(h.storeError) << h.storeError.value_or("");
+      EXPECT_EQ(h.store->count(), 43);
+      EXPECT_FALSE(fs::exists(aside));
+      h.store.reset();
+      auto again = o.open();
+      ASSERT_TRUE(again.store);
+      EXPECT_EQ(again.store->count(), 43) << "healed on disk";
+    } else {
+      EXPECT_TRUE(h.storeError);
+      EXPECT_EQ(h.store->count(), 0);
+      EXPECT_EQ(readAll(aside), torn);
+      EXPECT_EQ(readAll(o.dir / "history.db.unreadable-1800000123-wal"), wal) << "the log goes aside untouched";
+    }
+  }
+}
+
+// A model over what an opening gave, with fakes for everything else.
+struct OpenedRig : ModelRig {
+  explicit OpenedRig(OpenedHistory h) : ModelRig(false) {
+    AppModel::Parts parts;
+    parts.store = std::move(h.store);
+    parts.blobs = std::move(h.blobs);
+    parts.storeError = std::move(h.storeError);
+    parts.settings = &settings;
+    parts.capture = &capture;
+    parts.clock = &clock;
+    parts.panel = &panel;
+    parts.ai = &ai;
+    parts.log = [this](const std::string& l) { logLines.push_back(l); };
+    model = std::make_unique<AppModel>(std::move(parts));
+  }
+};
+
+// A history moved aside keeps everything it needs to be read again: its
+// journal goes with it, and so does its blob folder, which the fresh
+// history's orphan sweep would otherwise empty, at this start or the next.
+TEST(ModelOpening, AMovedAsideHistoryTakesItsJournalAndBlobs) {
+  Opening o;
+  const Bytes oldKey = keyOf(9);
+  std::string name;
+  {
+    ClipStore old((o.dir / "history.db").string(), oldKey, ClipStore::Tokenizer::trigram);
+    BlobStore blobs(o.dir / "blobs", oldKey);
+    name = blobs.save(bytesOf("png bytes of the old history"));
+    ClipRecord image{.kind = ClipKind::image, .created = 1, .text = "1 x 1"};
+    image.blobHash = "img:" + name;
+    old.insert(image, false);
+  }
+  writeAll(o.dir / "history.db-journal", "a journal of the old history");
+
+  const fs::path aside = o.dir / "history.db.unreadable-1800000123";
+  for (int start = 0; start < 2; ++start) {
+    auto h = o.open();
+    ASSERT_TRUE(h.store) << h.storeError.value_or("");
+    EXPECT_EQ(h.storeError.has_value(), start == 0);
+    OpenedRig rig(std::move(h));
+    rig.model->start();  // retention, then the orphan sweep
+  }
+  EXPECT_EQ(readAll(aside.string() + "-journal"), "a journal of the old history");
+  EXPECT_FALSE(fs::exists(o.dir / "history.db-journal"));
+  EXPECT_TRUE(fs::is_empty(o.dir / "blobs"));
+
+  ClipStore old(aside.string(), oldKey, ClipStore::Tokenizer::trigram);
+  auto clips = old.search("", ClipFilter{}, 10);
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0].blobHash, "img:" + name);
+  BlobStore oldBlobs(aside.string() + "-blobs", oldKey);
+  EXPECT_EQ(oldBlobs.load(name), bytesOf("png bytes of the old history"));
+}
+
+// Moving aside a second time in the same second replaces nothing.
+TEST(ModelOpening, MovingAsideTwiceInOneSecondKeepsBoth) {
+  Opening o;
+  for (const char* text : {"first unreadable", "second unreadable"}) {
+    writeAll(o.dir / "history.db", std::string(8192, text[0]) + text);
+    auto h = o.open();
+    ASSERT_TRUE(h.store);
+  }
+  EXPECT_EQ(readAll(o.dir / "history.db.unreadable-1800000123"), std::string(8192, 'f') + "first unreadable");
+  EXPECT_EQ(readAll(o.dir / "history.db.unreadable-1800000123-1"), std::string(8192, 's') + "second unreadable");
+}
+
+// The keyring is asked only by the instance that holds the data folder's
+// lock, and never makes a key for a history that is already on disk.
+TEST(ModelOpening, TheKeyIsFetchedUnderTheLockAndNeverRemadeForAHistory) {
+  {
+    Opening o;
+    auto first = o.open();
+    ASSERT_TRUE(first.store);
+    const int asked = o.keyring.findCalls();
+    auto second = o.open();
+    EXPECT_FALSE(second.store);
+    EXPECT_EQ(o.keyring.findCalls(), asked) << "a second instance never reaches the keyring";
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void(Opening&)> prepare;
+  } cases[] = {
+      {"a database",
+       [](Opening& o) {
+         ClipStore db((o.dir / "history.db").string(), o.key, ClipStore::Tokenizer::trigram);
+         db.insert(ClipRecord{.kind = ClipKind::text, .created = 1, .text = "kept"}, true);
+       }},
+      {"blob files only", [](Opening& o) { BlobStore(o.dir / "blobs", o.key).save(bytesOf("payload")); }},
+      {"a log only", [](Opening& o) { writeAll(o.dir / "history.db-wal", std::string(4128, '\1')); }},
+  };
+  const std::string missing =
+      "Keychain: The keyring holds no history key for the existing history; no new key was made.";
+  for (const auto& c : cases) {
+    Opening o;
+    c.prepare(o);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(o.dir.path))
+      if (e.is_regular_file()) before[e.path().string()] = readAll(e.path());
+    o.keyInKeyring = false;
+    auto h = o.open();
+    EXPECT_FALSE(h.store) << c.name;
+    EXPECT_EQ(h.storeError, missing) << c.name;
+    EXPECT_TRUE(o.logged(missing)) << c.name;
+    EXPECT_EQ(o.keyring.addCalls(), 0) << c.name;
+    for (const auto& [path, bytes] : before) EXPECT_EQ(readAll(path), bytes) << c.name << ": " << path;
+  }
+
+  // What is not a history: an empty blob folder, an empty database file.
+  Opening fresh;
+  fs::create_directory(fresh.dir / "blobs");
+  writeAll(fresh.dir / "history.db", "");
+  fresh.keyInKeyring = false;
+  auto h = fresh.open();
+  ASSERT_TRUE(h.store) << h.storeError.value_or("");
+  EXPECT_EQ(fresh.keyring.addCalls(), 1);
 }
 
 // A rig whose model works on the real database and blob files.

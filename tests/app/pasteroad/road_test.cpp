@@ -54,7 +54,7 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
   {
     HistoryOpening opening;
     opening.dataFolder = dir;
-    opening.fetchKey = [] { return Bytes(32, 0x5a); };
+    opening.fetchKey = [](bool) { return Bytes(32, 0x5a); };
     opening.log = [](const std::string&) {};
     opening.unixSeconds = [] { return std::int64_t(1'800'000'000); };
     OpenedHistory history = opening.open();

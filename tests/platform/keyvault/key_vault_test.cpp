@@ -95,6 +95,34 @@ TEST(KeyVault, AnItemOfTheWrongSizeIsAnErrorAndStaysUntouched) {
   }
 }
 
+// With a history on disk a missing item is never a first run: a new key
+// could not open that history.
+TEST(KeyVault, NoItemWhileAHistoryExistsMakesNoKey) {
+  FakeSecretStore store;
+  bool drew = false;
+  KeyVault::RandomSource random = [&](unsigned char* out, std::size_t n) {
+    drew = true;
+    std::fill(out, out + n, 0x42);
+    return true;
+  };
+  KeyVaultError e(Kind::keyring, "");
+  try {
+    KeyVault::key(store, random, true);
+    ADD_FAILURE() << "KeyVault::key succeeded";
+  } catch (const KeyVaultError& caught) {
+    e = caught;
+  }
+  EXPECT_EQ(e.kind(), Kind::missing);
+  EXPECT_EQ(std::string(e.what()), "The keyring holds no history key for the existing history; no new key was made.");
+  EXPECT_FALSE(drew);
+  EXPECT_EQ(store.addCalls(), 0);
+  EXPECT_EQ(store.itemCount(), 0u);
+
+  const Bytes key(32, 0x17);
+  store.put(KeyVault::service, KeyVault::account, key);
+  EXPECT_EQ(KeyVault::key(store, random, true), key) << "a stored key is fetched as always";
+}
+
 TEST(KeyVault, AFailingRandomSourceIsCode1AndStoresNothing) {
   FakeSecretStore store;
   KeyVaultError e = keyFailure(store, [](unsigned char*, std::size_t) { return false; });
