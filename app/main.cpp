@@ -35,6 +35,7 @@
 #include "platform/x11/SecretServiceStore.h"
 #include "platform/x11/TesseractRecognizer.h"
 #include "platform/x11/X11Hotkeys.h"
+#include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Probe.h"
 #include "platform/x11/X11Trust.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   X11Pasteboard pasteboard;
   X11Workspace workspace;
   X11Trust trust;
+  X11KeySynth keySynth;
   QtClock clock;
   QtImageCodec codec;
   TesseractRecognizer recognizer;
@@ -113,8 +115,8 @@ int main(int argc, char** argv) {
       {
           {"window", [&panel] { panel.toggle(); }, {}},
           {"wheel", [&wheel] { wheel.begin(); }, [&wheel] { wheel.end(); }},
-          {"queueCopy", [] {}, {}},
-          {"queuePaste", [] {}, {}},
+          {"queueCopy", [] { AppModel::shared()->copyIntoQueue(); }, {}},
+          {"queuePaste", [] { AppModel::shared()->pasteNext(); }, {}},
           {"snap", [&snap] { snap.begin(); }, {}},
       },
       [&settings] { return settings.values().hotkeys; },
@@ -145,8 +147,8 @@ int main(int argc, char** argv) {
       static_cast<long long>(::getpid()),
       ai,
       [&] {
-        ModelWiring wiring{data,   keyring, watcher,  pasteboard, recognizer, clock,
-                           trust,  settings, panel,   ai,         {},         &lock};
+        ModelWiring wiring{data,   keyring,  watcher, pasteboard, recognizer, clock, trust,
+                           settings, panel, ai,      {},         &lock,      &keySynth};
         panel.setModel(&wiring.makeShared());
       },
       panel,

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "Desktop.h"
+#include "support/PasteProbe.h"
 #include "platform/x11/TesseractRecognizer.h"
 
 namespace vd {
@@ -99,6 +100,28 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   ASSERT_TRUE(xdotool({"key", "Escape"}));
   EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }));
   EXPECT_TRUE(app.running());
+}
+
+// Queue by shortcut: Super+Ctrl+C copies the selection of the application in
+// front into the queue, Super+Ctrl+V pastes it into another one.
+TEST(VandrelApp, TheQueueShortcutsCopyFromOneProbeAndPasteIntoAnother) {
+  Vandrel app;
+  ASSERT_TRUE(app.start());
+  test::PasteProbe from("vd-probe-from"), into("vd-probe-into");
+  ASSERT_TRUE(from.started() && into.started());
+  const QString text = "invoice 4711 for the garden";
+  ASSERT_TRUE(from.focus());
+  ASSERT_TRUE(xdotool({"type", "--delay", "5", text}));
+  ASSERT_EQ(from.waitText(text), text);
+  ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
+  settle(200);
+  ASSERT_TRUE(xdotool({"key", "super+ctrl+c"}));
+  // The copy is recorded and queued within the poll and settle time.
+  settle(1500);
+
+  ASSERT_TRUE(into.focus());
+  ASSERT_TRUE(xdotool({"key", "super+ctrl+v"}));
+  EXPECT_EQ(into.waitText(text, 8000), text);
 }
 
 TEST(VandrelApp, ASecondLaunchOpensTheFirstsPanelAndQuitAfterZeroEndsIt) {
