@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <openssl/crypto.h>
+
 #include "core/store/CipherVfs.h"
 #include "core/store/SqliteStatement.h"
 
@@ -82,26 +84,17 @@ std::string schema(ClipStoreTokenizer tokenizer) {
   return kSchemaHead + fts + kSchemaTail;
 }
 
-std::string keyStatement(const Bytes& key) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string sql = "PRAGMA key = \"x'";
-  for (std::uint8_t b : key) {
-    sql += digits[b >> 4];
-    sql += digits[b & 15];
-  }
-  sql += "'\";";
-  return sql;
-}
-
-void wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-}
-
 }  // namespace
 
 ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenizer tokenizer)
     : tokenizer_(tokenizer) {
+  // This copy of the key is wiped however the opening ends.
+  struct WipeKey {
+    std::optional<Bytes>& key;
+    ~WipeKey() {
+      if (key) OPENSSL_cleanse(key->data(), key->size());
+    }
+  } wipeKey{key};
   // Refused before the file is touched: a short key would silently become a
   // different key, a long one would be cut.
   if (key && key->size() != keySize) {
@@ -119,17 +112,14 @@ ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenize
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
     if (key) {
-      // The statement text holds the key: wipe it once it has been used.
-      std::string sql = keyStatement(*key);
-      try {
-        exec(sql);
-      } catch (...) {
-        wipe(sql);
-        throw;
-      }
-      wipe(sql);
+      // Handed to the VFS directly: SQL text holding the key would be copied
+      // into heap blocks that SQLite frees without wiping.
+      const int krc = CipherVfs::key(db_, key->data(), key->size());
+      if (krc != SQLITE_OK) throw ClipStoreError::sql(sqlite3_errstr(krc));
       const int prc = CipherVfs::prepareKeyedConnection(db_);
       if (prc != SQLITE_OK) throw ClipStoreError::sql(sqlite3_errstr(prc));
+    } else if (const int prc = CipherVfs::allowPlain(db_); prc != SQLITE_OK) {
+      throw ClipStoreError::sql(sqlite3_errstr(prc));
     }
     // The first statement that reads the file: a wrong key, a damaged file
     // or one that is no database fails here, before anything is written.

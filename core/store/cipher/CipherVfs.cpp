@@ -111,7 +111,12 @@ int xCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* out) {
 
 sqlite3_vfs* build() {
   sqlite3_initialize();
-  sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+  // The unix VFS in its exclusive form: the process holds the database
+  // alone while it is open, and so keeps the wal-index in heap memory that
+  // its connections share. A -shm file would hold SQLite's running checksum
+  // over the plaintext pages, and stay on disk after a crash.
+  sqlite3_vfs* unix = sqlite3_vfs_find("unix-excl");
+  if (!unix) unix = sqlite3_vfs_find("unix");
   if (!unix) unix = sqlite3_vfs_find(nullptr);
   static sqlite3_vfs v{};
   v.iVersion = 2;
@@ -141,6 +146,27 @@ sqlite3_vfs* build() {
 const char* name() {
   static sqlite3_vfs* const vfs = build();
   return vfs->zName;
+}
+
+namespace {
+
+bool isOurs(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+         file && file->pMethods == CipherFile::methods();
+}
+
+}  // namespace
+
+int key(sqlite3* db, const std::uint8_t* bytes, std::size_t size) {
+  if (!isOurs(db) || !bytes || size != PageCodec::kKeySize) return SQLITE_MISUSE;
+  KeyArg arg{bytes, size};
+  return sqlite3_file_control(db, "main", kKeyFileControl, &arg);
+}
+
+int allowPlain(sqlite3* db) {
+  if (!isOurs(db)) return SQLITE_MISUSE;
+  return sqlite3_file_control(db, "main", kPlainFileControl, nullptr);
 }
 
 int prepareKeyedConnection(sqlite3* db) {

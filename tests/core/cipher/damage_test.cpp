@@ -127,6 +127,7 @@ TEST(CipherDamage, KeysThatAreNotRaw32ByteKeysAreRefused) {
 TEST(CipherDamage, AKeyAfterThePlainFileWasUsedIsRefused) {
   TempDir dir;
   Db db(dir / "h.db", nullptr);
+  ASSERT_EQ(CipherVfs::allowPlain(db.db), SQLITE_OK);
   ASSERT_EQ(db.exec("CREATE TABLE t(x); INSERT INTO t VALUES (1)"), SQLITE_OK);
   EXPECT_NE(db.exec(kFixtureKey), SQLITE_OK);
   EXPECT_EQ(db.query("SELECT x FROM t"), "1");

@@ -84,6 +84,7 @@ TEST(CipherFormat, WithoutAKeyTheFileIsPlainSqlite) {
   TempDir dir;
   {
     Db db(dir / "plain.db", nullptr);
+    ASSERT_EQ(CipherVfs::allowPlain(db.db), SQLITE_OK);
     ASSERT_EQ(db.exec(kSettings), SQLITE_OK) << db.lastError;
     ASSERT_EQ(db.exec(kSchema), SQLITE_OK) << db.lastError;
     ASSERT_EQ(insertClips(db, 10, 100, "visible"), SQLITE_OK);
