@@ -65,24 +65,9 @@ constexpr const char* kSchemaHead =
     "title TEXT NOT NULL, "
     "body TEXT NOT NULL);";
 
-constexpr const char* kSchemaTail =
-    "CREATE TRIGGER IF NOT EXISTS clips_ai AFTER INSERT ON clips BEGIN "
-    "INSERT INTO clips_fts(rowid, search) VALUES (new.id, new.search); END;"
-    "CREATE TRIGGER IF NOT EXISTS clips_ad AFTER DELETE ON clips BEGIN "
-    "INSERT INTO clips_fts(clips_fts, rowid, search) VALUES('delete', old.id, old.search); END;"
-    "CREATE TRIGGER IF NOT EXISTS clips_au AFTER UPDATE OF search ON clips BEGIN "
-    "INSERT INTO clips_fts(clips_fts, rowid, search) VALUES('delete', old.id, old.search); "
-    "INSERT INTO clips_fts(rowid, search) VALUES (new.id, new.search); END;";
-
-std::string schema(ClipStoreTokenizer tokenizer) {
-  std::string fts =
-      "CREATE VIRTUAL TABLE IF NOT EXISTS clips_fts USING fts5(search, content='clips', "
-      "content_rowid='id', ";
-  fts += tokenizer == ClipStoreTokenizer::trigram
-             ? "tokenize='trigram');"
-             : "tokenize='unicode61 remove_diacritics 2', prefix='2 3');";
-  return kSchemaHead + fts + kSchemaTail;
-}
+// The full-text index and its triggers are the migration's (they follow the
+// layout version).
+std::string schema() { return kSchemaHead; }
 
 }  // namespace
 
@@ -135,30 +120,13 @@ ClipStore::ClipStore(const std::string& path, std::optional<Bytes> key, Tokenize
       exec("PRAGMA cache_size = -16384;");
     } catch (const ClipStoreError&) {
     }
-    exec(schema(tokenizer));
+    exec(schema());
     migrate();
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw;
   }
-}
-
-void ClipStore::migrate() {
-  // Columns added after the first release. Only "it is there already" is
-  // expected; anything else (a locked or full disk, a damaged file) stops the
-  // open before the version claims a layout the file does not have; one
-  // transaction, so no open leaves half of it done.
-  atomically([&] {
-    for (const char* column : {"title", "titlesrc"}) {
-      try {
-        exec(std::string("ALTER TABLE clips ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT ''");
-      } catch (const ClipStoreError& e) {
-        if (!e.sentence().starts_with("duplicate column name")) throw;
-      }
-    }
-    exec("PRAGMA user_version = 2;");
-  });
 }
 
 std::uint64_t ClipStore::dataVersion() const {
@@ -168,6 +136,7 @@ std::uint64_t ClipStore::dataVersion() const {
 }
 
 ClipStore::~ClipStore() {
+  releaseTokenizer();
   if (db_) sqlite3_close_v2(db_);
 }
 

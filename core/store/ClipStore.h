@@ -151,14 +151,57 @@ class ClipStore {
   void readTags(std::vector<ClipRecord>& records);
   void rebuildSearch(std::int64_t id);
   std::int64_t insertNow(const ClipRecord& record, bool dedupe);
+  // A free recency sequence for a clip of `created`; `moving` is the clip
+  // that takes it when one already stored moves (0 for a new one).
+  std::int64_t nextSequence(Date created, std::int64_t moving);
+  // A place kept free when the sequences are dealt out again.
+  struct Reservation {
+    Date created = 0;
+    std::int64_t moving = 0;
+  };
+  // What the `search` column holds for a record (see the migration).
+  static std::string storedSearch(const ClipRecord& record);
+
   // Brings a file of any earlier layout up to the current one.
   void migrate();
+  void addColumn(const std::string& declaration);
+  bool sequenceConsistent();
+  // Gives every clip its sequence and rebuilds the index; returns the
+  // reserved sequence (0 without a reservation).
+  std::int64_t buildSequence(std::optional<Reservation> reserve = std::nullopt);
+  std::string textValue(const std::string& sql);
+
+  // Search plans. Each returns nothing when it cannot answer within what it
+  // may spend, and the caller falls back to the next.
+  struct Conditions {
+    std::vector<std::string> sql;
+    std::vector<Arg> args;
+  };
+  std::optional<std::vector<ClipRecord>> newestFromIndex(const std::string& expression,
+                                                         const Conditions& conditions, int limit,
+                                                         std::int64_t budget);
+  std::optional<std::vector<std::int64_t>> shortTermCandidates(std::string_view term,
+                                                               std::int64_t most);
+  template <class NextSequence>
+  std::optional<std::vector<ClipRecord>> newestOf(NextSequence&& next, const Conditions& conditions,
+                                                  int limit, std::int64_t budget);
+  std::vector<ClipRecord> searchBySet(const std::string& expression, Conditions conditions,
+                                      int limit);
+  std::optional<std::string> foldedForIndex(std::string_view term);
+  void releaseTokenizer();
+  std::int64_t fewMatches();
   // Runs `body` as one unit: its own transaction, or a savepoint inside the
   // caller's.
   void atomically(const std::function<void()>& body);
 
   sqlite3* db_ = nullptr;
   Tokenizer tokenizer_;
+  // The tokenizer the file's index was made with.
+  Tokenizer indexTokenizer_ = Tokenizer::trigram;
+  // The index's own tokenizer, to fold a short term as the index folds it.
+  struct IndexTokenizer;
+  IndexTokenizer* folding_ = nullptr;
+  bool vocabularyReady_ = false;
 };
 
 }  // namespace vd

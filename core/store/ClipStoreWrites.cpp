@@ -1,5 +1,9 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
+#include "core/store/ClipRecency.h"
 #include "core/store/ClipStore.h"
 #include "core/store/SqliteStatement.h"
 
@@ -33,10 +37,13 @@ std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
     run("SELECT id FROM clips WHERE fp = ? AND secret = 0 ORDER BY id DESC LIMIT 1",
         {Arg::text(fp)}, [&](sqlite3_stmt* s) { found = SqliteColumn::integer(s, 0); });
     if (found) {
-      run("UPDATE clips SET created = ?, app = COALESCE(?, app), appname = COALESCE(?, appname) "
-          "WHERE id = ?",
-          {Arg::real(record.created), optionalText(record.sourceApp),
-           optionalText(record.sourceName), Arg::integer(*found)});
+      // The new date takes a new sequence, which moves the clip's index
+      // entry (one delete and one insert) to where the date puts it.
+      run("UPDATE clips SET created = ?, seq = ?, app = COALESCE(?, app), "
+          "appname = COALESCE(?, appname) WHERE id = ?",
+          {Arg::real(record.created), Arg::integer(nextSequence(record.created, *found)),
+           optionalText(record.sourceApp), optionalText(record.sourceName),
+           Arg::integer(*found)});
       return *found;
     }
   }
@@ -51,8 +58,8 @@ std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
 
   const auto thumbBytes = record.thumbnail ? record.thumbnail->size() : 0;
   run("INSERT INTO clips(kind, created, app, appname, text, thumb, blob, size, pinned, secret, "
-      "expires, original, note, ocr, meta, fp, search) "
-      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+      "expires, original, note, ocr, meta, fp, search, seq) "
+      "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
       {Arg::integer(rawValue(record.kind)), Arg::real(record.created),
        optionalText(record.sourceApp), optionalText(record.sourceName), Arg::text(record.text),
        record.thumbnail ? Arg::blob(*record.thumbnail) : Arg::null(),
@@ -60,7 +67,8 @@ std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
        Arg::integer(static_cast<std::int64_t>(record.text.size() + thumbBytes)),
        flag(record.pinned), flag(record.secret), optionalReal(record.expires),
        optionalText(record.original), Arg::text(record.note), Arg::text(record.ocr),
-       Arg::text(record.meta), Arg::text(fp), Arg::text(searchText(indexed))});
+       Arg::text(record.meta), Arg::text(fp), Arg::text(storedSearch(indexed)),
+       Arg::integer(nextSequence(record.created, 0))});
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
 
   if (!record.tags.empty()) {
@@ -139,10 +147,14 @@ bool ClipStore::setTitle(std::int64_t id, const std::string& title, const std::s
 }
 
 void ClipStore::setText(std::int64_t id, const std::string& text) {
-  run("UPDATE clips SET text = ?, size = ?, fp = 't:'||kind||':'||? WHERE id = ?",
-      {Arg::text(text), Arg::integer(static_cast<std::int64_t>(text.size())), Arg::text(text),
-       Arg::integer(id)});
-  rebuildSearch(id);
+  // `search` holds the rest of the search text beside the clip's own text,
+  // so the two change together.
+  atomically([&] {
+    run("UPDATE clips SET text = ?, size = ?, fp = 't:'||kind||':'||? WHERE id = ?",
+        {Arg::text(text), Arg::integer(static_cast<std::int64_t>(text.size())), Arg::text(text),
+         Arg::integer(id)});
+    rebuildSearch(id);
+  });
 }
 
 void ClipStore::setNote(std::int64_t id, const std::string& note) {
@@ -169,7 +181,76 @@ void ClipStore::rebuildSearch(std::int64_t id) {
   const auto record = clip(id);
   if (!record) return;
   run("UPDATE clips SET search = ? WHERE id = ?",
-      {Arg::text(searchText(*record)), Arg::integer(id)});
+      {Arg::text(storedSearch(*record)), Arg::integer(id)});
+}
+
+namespace {
+
+// The dates of one second, as a condition on `created` and its arguments.
+std::pair<std::string, std::vector<ClipStoreArg>> datesOf(std::int64_t second) {
+  if (second >= ClipRecency::lastSecond) {
+    return {"created >= ?", {ClipStoreArg::real(ClipRecency::startOf(second))}};
+  }
+  return {"created >= ? AND created < ?",
+          {ClipStoreArg::real(ClipRecency::startOf(second)),
+           ClipStoreArg::real(ClipRecency::startOf(second + 1))}};
+}
+
+}  // namespace
+
+std::int64_t ClipStore::nextSequence(Date created, std::int64_t moving) {
+  const std::int64_t second = ClipRecency::secondOf(created);
+  const auto value = [&](const std::string& sql, std::vector<Arg> args) {
+    std::optional<double> out;
+    args.push_back(Arg::integer(moving));
+    run(sql + " AND id <> ?", args, [&](sqlite3_stmt* s) {
+      if (sqlite3_column_type(s, 0) != SQLITE_NULL) out = sqlite3_column_double(s, 0);
+    });
+    return out;
+  };
+  const auto sequence = [&](const char* aggregate, std::int64_t of) -> std::optional<std::int64_t> {
+    auto [dates, args] = datesOf(of);
+    std::optional<std::int64_t> out;
+    args.push_back(Arg::integer(moving));
+    run(std::string("SELECT ") + aggregate + "(seq) FROM clips WHERE " + dates + " AND id <> ?",
+        args, [&](sqlite3_stmt* s) {
+          if (sqlite3_column_type(s, 0) != SQLITE_NULL) out = SqliteColumn::integer(s, 0);
+        });
+    return out;
+  };
+  // The clip goes above every clip of an earlier second and below every
+  // clip of a later one; the nearest such seconds bound it.
+  std::int64_t lowest = std::numeric_limits<std::int64_t>::min() + 1;
+  std::int64_t highest = std::numeric_limits<std::int64_t>::max() - 1;
+  if (second > 0) {
+    if (auto before = value("SELECT MAX(created) FROM clips WHERE created < ?",
+                            {Arg::real(ClipRecency::startOf(second))})) {
+      if (auto seq = sequence("MAX", ClipRecency::secondOf(*before))) lowest = *seq + 1;
+    }
+  }
+  if (second < ClipRecency::lastSecond) {
+    if (auto after = value("SELECT MIN(created) FROM clips WHERE created >= ?",
+                           {Arg::real(ClipRecency::startOf(second + 1))})) {
+      if (auto seq = sequence("MIN", ClipRecency::secondOf(*after))) highest = *seq - 1;
+    }
+  }
+  const auto low = sequence("MIN", second), high = sequence("MAX", second);
+  if (!high) {
+    if (lowest <= highest) return std::clamp(second, lowest, highest);
+  } else if (*high < highest) {
+    return *high + 1;
+  } else if (*low > lowest) {
+    return *low - 1;
+  } else {
+    std::optional<std::int64_t> gap;
+    run("SELECT a.seq + 1 FROM clips a WHERE a.seq >= ? AND a.seq < ? AND NOT EXISTS "
+        "(SELECT 1 FROM clips b WHERE b.seq = a.seq + 1) LIMIT 1",
+        {Arg::integer(*low), Arg::integer(*high)},
+        [&](sqlite3_stmt* s) { gap = SqliteColumn::integer(s, 0); });
+    if (gap) return *gap;
+  }
+  // A crowded stretch of seconds: deal the sequences out again, with room.
+  return buildSequence(Reservation{created, moving});
 }
 
 }  // namespace vd

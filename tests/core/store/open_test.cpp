@@ -14,7 +14,11 @@ std::string columns(RawDb& db) {
 
 constexpr const char* kAllColumns =
     "id,kind,created,app,appname,text,thumb,blob,size,pinned,secret,expires,original,note,ocr,"
-    "meta,fp,search,title,titlesrc";
+    "meta,fp,search,title,titlesrc,seq";
+// A file whose title columns were added late has them after the sequence.
+constexpr const char* kLateTitleColumns =
+    "id,kind,created,app,appname,text,thumb,blob,size,pinned,secret,expires,original,note,ocr,"
+    "meta,fp,search,seq,title,titlesrc";
 
 }  // namespace
 
@@ -24,13 +28,13 @@ TEST(ClipStoreOpen, NewPlainFileHasTheSchemaAndVersion) {
   { ClipStore store(path, std::nullopt, ClipStore::Tokenizer::trigram); }
   RawDb db(path);
   EXPECT_EQ(columns(db), kAllColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
   EXPECT_EQ(db.value("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(db.value("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                      "WHERE name NOT LIKE 'sqlite_%' AND name NOT LIKE 'clips_fts_%' "
                      "ORDER BY rowid)"),
-            "clips,clips_created,clips_fp,tags,boards,board_clips,queue,snippets,clips_fts,"
-            "clips_ai,clips_ad,clips_au");
+            "clips,clips_created,clips_fp,tags,boards,board_clips,queue,snippets,clips_seq,"
+            "clips_fts,clips_ai,clips_ad,clips_au");
   EXPECT_NE(db.value("SELECT sql FROM sqlite_master WHERE name = 'clips_fts'").find("trigram"),
             std::string::npos);
 }
@@ -46,7 +50,7 @@ TEST(ClipStoreOpen, ReopenKeepsDataAndSchema) {
   }
   RawDb db(path, fixtureKey());
   EXPECT_EQ(columns(db), kAllColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
   EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE name = 'clips_fts'"), "1");
 }
 
@@ -83,8 +87,8 @@ TEST(ClipStoreOpen, MigrationThatCannotWriteFailsAndLeavesTheVersion) {
   ClipStore store(path, fixtureKey(), ClipStore::Tokenizer::trigram);
   EXPECT_EQ(store.clip(1)->text, "old clip");
   RawDb db(path, fixtureKey());
-  EXPECT_EQ(columns(db), kAllColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  EXPECT_EQ(columns(db), kLateTitleColumns);
+  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
 }
 
 TEST(ClipStoreOpen, MigrationAddsTitleColumnsToAnOldFile) {
@@ -111,8 +115,8 @@ TEST(ClipStoreOpen, MigrationAddsTitleColumnsToAnOldFile) {
   EXPECT_EQ(store.clip(1)->title, "Old");
   EXPECT_EQ(store.search("old", {}, 10).size(), 1u);
   RawDb db(path);
-  EXPECT_EQ(columns(db), kAllColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  EXPECT_EQ(columns(db), kLateTitleColumns);
+  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
 }
 
 TEST(ClipStoreOpen, KeyOfAnyOtherLengthIsRefusedBeforeTheFileIsTouched) {
