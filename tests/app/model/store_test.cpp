@@ -287,6 +287,12 @@ TEST(ModelOpening, ATornFirstPageIsJudgedWithItsLog) {
     const std::string torn = readAll(o.dir / "history.db");
     const std::string wal = readAll(o.dir / "history.db-wal");
 
+    // The judgement itself changes nothing: no checkpoint, no wal-index file.
+    EXPECT_EQ(HistoryOpening::unreadable(o.dir / "history.db", o.key), !walHasPage1);
+    EXPECT_EQ(readAll(o.dir / "history.db"), torn);
+    EXPECT_EQ(readAll(o.dir / "history.db-wal"), wal);
+    EXPECT_FALSE(fs::exists(o.dir / "history.db-shm"));
+
     auto h = o.open();
     ASSERT_TRUE(h.store) << walHasPage1;
     const fs::path aside = o.dir / "history.db.unreadable-1800000123";
