@@ -1,5 +1,6 @@
 #include "app/model/HistoryOpening.h"
 
+#include <openssl/crypto.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -14,7 +15,6 @@
 #include "app/model/BlobStoreFiles.h"
 #include "app/model/ClipStoreHistory.h"
 #include "app/model/InstanceLock.h"
-#include "core/crypto/Hashing.h"
 #include "core/store/CipherVfs.h"
 #include "core/store/ClipStore.h"
 #include "core/store/cipher/PageCodec.h"
@@ -82,11 +82,8 @@ bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& 
   // Closing must not checkpoint: a log this connection could not read would
   // be judged empty and deleted, and the file it decides about would change.
   if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if (rc == SQLITE_OK) {
-    std::string sql = "PRAGMA key = \"x'" + Hashing::hex(key.data(), key.size()) + "'\";";
-    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    for (auto& c : sql) c = 0;
-  }
+  // By the VFS's own call: SQL text would leave copies of the key in freed heap.
+  if (rc == SQLITE_OK) rc = CipherVfs::key(db, key.data(), key.size());
   // Exclusive from the first read, so the wal-index stays in this
   // process's memory instead of -shm.
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
@@ -170,6 +167,12 @@ OpenedHistory HistoryOpening::open() const {
   }
 
   Bytes key;
+  // The stores keep copies of their own; this one is wiped however the
+  // opening ends.
+  struct WipeKey {
+    Bytes& key;
+    ~WipeKey() { OPENSSL_cleanse(key.data(), key.size()); }
+  } wipeKey{key};
   try {
     key = fetchKey(historyOnDisk(dataFolder));
   } catch (const std::exception& e) {
