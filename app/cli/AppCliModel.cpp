@@ -46,7 +46,8 @@ std::vector<ClipRecord> AppCliModel::search(const std::string& query, const std:
 std::optional<ClipRecord> AppCliModel::clip(std::int64_t id) { return storeOf(p_.model).clip(id); }
 
 bool AppCliModel::copy(const ClipRecord& clip) {
-  return p_.paste && p_.paste->write(clip, PasteMode::normal()).has_value();
+  PasteService* paste = p_.model.paster();
+  return paste && paste->write(clip, PasteMode::normal()).has_value();
 }
 
 ClipRecord AppCliModel::classify(std::string_view text) {

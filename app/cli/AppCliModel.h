@@ -10,7 +10,6 @@ namespace vd {
 
 class AppModel;
 class Clock;
-class PasteService;
 class Settings;
 
 // The command-line requests answered from the running application: its
@@ -22,8 +21,6 @@ class AppCliModel final : public CliModel {
     AppModel& model;
     Settings& settings;
     Clock& clock;
-    // Absent: "copy" has nothing to write with.
-    PasteService* paste = nullptr;
     // The capture's classification of a typed-in text (the watcher's).
     std::function<ClipRecord(std::string_view text)> classify;
     std::function<void()> openPanel;

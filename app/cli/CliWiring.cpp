@@ -5,6 +5,7 @@
 
 #include "app/cli/AppCliModel.h"
 #include "app/cli/CLIServer.h"
+#include "app/panel/PanelService.h"
 #include "core/cli/CliDispatcher.h"
 #include "core/cli/CliSocket.h"
 #include "core/util/Log.h"
@@ -13,7 +14,8 @@
 namespace vd {
 
 CLIServer& CliWiring::startShared() {
-  AppCliModel::Parts parts{model, settings, clock, paste, {}, openPanel};
+  AppCliModel::Parts parts{model, settings, clock, {}, {}};
+  if (PanelService* p = panel) parts.openPanel = [p] { p->open(std::nullopt); };
   if (ClipboardWatcher* w = watcher) {
     parts.classify = [w](std::string_view text) {
       return w->classifyText(text, std::nullopt, std::string(AppCliModel::sourceName), std::nullopt);

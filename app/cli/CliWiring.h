@@ -9,7 +9,7 @@ class AppModel;
 class CLIServer;
 class ClipboardWatcher;
 class Clock;
-class PasteService;
+class PanelService;
 class Settings;
 
 // Builds the application's command-line server at start-up: the socket in
@@ -21,11 +21,11 @@ struct CliWiring {
   AppModel& model;
   Settings& settings;
   Clock& clock;
-  PasteService* paste = nullptr;
+  // The panel that "open" opens; absent: "open" does nothing.
+  PanelService* panel = nullptr;
   // The capture's classifier for added texts; absent: the same rules
   // without the watcher.
   ClipboardWatcher* watcher = nullptr;
-  std::function<void()> openPanel;
 
   // Makes the server, sets it as CLIServer::shared() and starts it. A
   // socket that cannot be made is logged ("cli socket failed") and leaves

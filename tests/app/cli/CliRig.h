@@ -73,8 +73,6 @@ struct CliRig {
   FakePasteboard pasteboard;
   FakeKeySynth keys;
   FakeTrust trust;
-  RecordingPasteHost host;
-  std::unique_ptr<PasteService> paste;
   std::unique_ptr<AppModel> model;
   std::unique_ptr<AppCliModel> answers;
   std::unique_ptr<CLIServer> server;
@@ -94,12 +92,12 @@ struct CliRig {
     parts.clock = &clock;
     parts.panel = &panel;
     parts.ai = &ai;
+    parts.pasteboard = &pasteboard;
+    parts.keys = &keys;
+    parts.trust = &trust;
     parts.log = [this](const std::string& l) { logLines.push_back(l); };
     model = std::make_unique<AppModel>(std::move(parts));
-    paste = std::make_unique<PasteService>(
-        PasteService::Deps{pasteboard, keys, trust, clock, host, [](const std::string&) { return std::nullopt; }});
-    answers = std::make_unique<AppCliModel>(
-        AppCliModel::Parts{*model, settings, clock, paste.get(), {}, [this] { ++opened; }});
+    answers = std::make_unique<AppCliModel>(AppCliModel::Parts{*model, settings, clock, {}, [this] { ++opened; }});
     AppCliModel* a = answers.get();
     server = std::make_unique<CLIServer>(
         dir / "cli.sock", [a](std::string_view r) { return CliDispatcher::handle(r, *a); },
