@@ -109,6 +109,14 @@ class ClipStore {
   // Whole-history reads for the archive and the blob sweep: one pass each,
   // whatever the size of the history.
   std::vector<ClipRecord> allClips();
+  // Every clip, newest first (the higher id first at equal times), one page
+  // at a time: the page after `after` (the last clip of the page before),
+  // from the start without one. A short page is the last. Throws.
+  struct PageMark {
+    Date created = 0;
+    std::int64_t id = 0;
+  };
+  std::vector<ClipRecord> page(const std::optional<PageMark>& after, int limit);
   std::vector<std::string> blobReferences();
 
   // Boards.
