@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ai/AICoordinator.h"
+#include "app/cli/CliService.h"
 #include "app/launch/AppDelegate.h"
 #include "app/launch/BackgroundService.h"
 #include "app/launch/DebugArguments.h"
@@ -104,8 +105,9 @@ int main(int argc, char** argv) {
   NoWindows windows;
   NoRoundMenu wheel;
   NoSnap snap;
-  AbsentService statusItem, snippetTyper, cliServer, updater;
+  AbsentService statusItem, snippetTyper, updater;
   StandInPanel panel(workspace);
+  CliService cliServer({data, settings, clock, &panel, &watcher});
 
   X11Hotkeys keys;
   HotkeyCenter center(keys);

@@ -236,6 +236,7 @@ class AppModel : public QObject, public CaptureSink {
   void setQueueCaptureArmed(bool v) { queueCaptureArmed_ = v; }
   bool hasStore() const { return store_ != nullptr; }
   HistoryStore* store() const { return store_.get(); }
+  BlobFiles* blobFiles() const { return blobs_.get(); }
 
   // Qt faces of the published state, for the views.
   QVariantList clipsVariant() const;
