@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view kPlainText = "public.utf8-plain-text";
 constexpr std::string_view kRTF = "public.rtf";
+constexpr std::string_view kHTML = "public.html";
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -179,9 +180,16 @@ void ClipboardWatcher::read(std::int64_t c) {
         break;
       }
       if (s->empty()) break;
-      std::optional<Bytes> rtf;
-      if (*kind == ClipKind::richText) rtf = pb.data(kRTF);
-      record = classifyText(*s, app, name, rtf);
+      if (*kind != ClipKind::richText) {
+        record = classifyText(*s, app, name, std::nullopt);
+        break;
+      }
+      // Linux applications offer formatted text as HTML and no RTF: the HTML
+      // is then the rich payload.
+      const bool rtf = std::find(types.begin(), types.end(), kRTF) != types.end();
+      const bool html = !rtf && std::find(types.begin(), types.end(), kHTML) != types.end();
+      record = classifyRich(*s, app, name, pb.data(html ? kHTML : kRTF),
+                            html ? RichFormat::html : RichFormat::rtf);
       break;
     }
   }
@@ -228,6 +236,13 @@ std::optional<ClipRecord> ClipboardWatcher::readFiles(const std::optional<std::s
 ClipRecord ClipboardWatcher::classifyText(std::string_view text, const std::optional<std::string>& app,
                                           const std::optional<std::string>& name,
                                           const std::optional<Bytes>& rtf) {
+  return classifyRich(text, app, name, rtf, RichFormat::rtf);
+}
+
+ClipRecord ClipboardWatcher::classifyRich(std::string_view text, const std::optional<std::string>& app,
+                                          const std::optional<std::string>& name,
+                                          const std::optional<Bytes>& payload, RichFormat format) {
+  const std::optional<Bytes>& rtf = payload;
   TextClassifier::Options options;
   options.now = deps_.clock.now();
   options.codeSeconds = deps_.settings.codeSeconds();
@@ -236,7 +251,11 @@ ClipRecord ClipboardWatcher::classifyText(std::string_view text, const std::opti
   std::optional<std::string> hash;
   if (rtf) hash = Hashing::sha256Hex(*rtf);
   ClipRecord r = TextClassifier::classify(text, app, name, hash, options, deps_.rules);
-  if (r.kind == ClipKind::richText && rtf) pendingRTF_ = *rtf;
+  if (r.kind == ClipKind::richText && rtf) {
+    pendingRTF_ = *rtf;
+    // The reference's prefix is what says HTML from RTF, for stored clips too.
+    if (format == RichFormat::html) r.blobHash = std::string(kHTMLReference) + *hash;
+  }
   return r;
 }
 

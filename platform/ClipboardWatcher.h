@@ -74,7 +74,12 @@ class ClipboardWatcher {
   std::set<std::int64_t>& ownChangeCounts() { return own_; }
   void noteOwnChange(std::int64_t changeCount) { own_.insert(changeCount); }
 
-  // The payload behind the last rich-text or image clip handed over.
+  // The prefix of the blob reference of a rich-text clip whose payload is
+  // HTML rather than RTF (which is "rtf:").
+  static constexpr std::string_view kHTMLReference = "html:";
+
+  // The payload behind the last rich-text or image clip handed over; the
+  // rich-text one is RTF or HTML, as its clip's reference says.
   const std::optional<Bytes>& pendingRTF() const { return pendingRTF_; }
   const std::optional<Bytes>& pendingImage() const { return pendingImage_; }
   std::optional<Bytes> takePendingImage();
@@ -92,6 +97,10 @@ class ClipboardWatcher {
   static std::optional<Bytes> thumbnail(ImageCodec& codec, const Image& image, int maxWidth);
 
  private:
+  enum class RichFormat { rtf, html };
+  ClipRecord classifyRich(std::string_view text, const std::optional<std::string>& app,
+                          const std::optional<std::string>& name, const std::optional<Bytes>& payload,
+                          RichFormat format);
   void tick();
   void settled(std::int64_t changeCount);
   void read(std::int64_t changeCount);

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "core/text/Graphemes.h"
+#include "platform/ClipboardWatcher.h"
 #include "core/text/UnicodeText.h"
 
 namespace vd {
@@ -46,7 +47,11 @@ std::vector<std::string> fileURLs(const std::string& text) {
 void writeFull(PasteContent& out, const ClipRecord& clip, const BlobOpener& blobs) {
   switch (clip.kind) {
     case ClipKind::richText:
-      if (auto rtf = blob(clip, blobs)) out.data.emplace_back(PasteTypes::rtf, std::move(*rtf));
+      // A payload captured as HTML goes back as HTML.
+      if (auto rich = blob(clip, blobs)) {
+        const bool html = clip.blobHash->starts_with(ClipboardWatcher::kHTMLReference);
+        out.data.emplace_back(html ? PasteTypes::html : PasteTypes::rtf, std::move(*rich));
+      }
       out.data.emplace_back(PasteTypes::string, bytesOf(clip.text));
       break;
     case ClipKind::image:

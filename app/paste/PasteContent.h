@@ -20,6 +20,7 @@ namespace vd {
 namespace PasteTypes {
 inline constexpr std::string_view string = "public.utf8-plain-text";
 inline constexpr std::string_view rtf = "public.rtf";
+inline constexpr std::string_view html = "public.html";
 inline constexpr std::string_view png = "public.png";
 inline constexpr std::string_view tiff = "public.tiff";
 inline constexpr std::string_view own = "com.vandrel.own";

@@ -22,7 +22,7 @@ struct ClipRecord {
   std::optional<std::string> sourceName;
   std::string text;
   std::optional<Bytes> thumbnail;
-  std::optional<std::string> blobHash;  // "img:<sha256>" or "rtf:<sha256>"
+  std::optional<std::string> blobHash;  // "img:<sha256>", "rtf:<sha256>" or "html:<sha256>"
   bool pinned = false;
   bool secret = false;
   std::optional<Date> expires;

@@ -81,7 +81,7 @@ struct Rig {
 
 TEST(PasteServiceWrite, WritesTheTypesOfEachKindAndModeWithBothMarkers) {
   const std::string S = "public.utf8-plain-text", R = "public.rtf", P = "public.png",
-                    T = "public.tiff";
+                    T = "public.tiff", H = "public.html";
   struct Case {
     const char* name;
     ClipRecord clip;
@@ -98,6 +98,8 @@ TEST(PasteServiceWrite, WritesTheTypesOfEachKindAndModeWithBothMarkers) {
       {"rich text, blob gone", clip(ClipKind::richText, "hi", "rtf:zzz"), PasteMode::normal(), {S}},
       {"rich text, no colon", clip(ClipKind::richText, "hi", "aaa"), PasteMode::normal(), {S}},
       {"rich text, plain", clip(ClipKind::richText, "hi", "rtf:aaa"), PasteMode::plain(), {S}},
+      {"rich text captured as HTML", clip(ClipKind::richText, "hi", "html:aaa"), PasteMode::normal(), {H, S}},
+      {"rich text captured as HTML, plain", clip(ClipKind::richText, "hi", "html:aaa"), PasteMode::plain(), {S}},
       {"image", clip(ClipKind::image, "", "img:png1"), PasteMode::normal(), {P, T}},
       {"image, plain", clip(ClipKind::image, "", "img:png1"), PasteMode::plain(), {P, T}},
       {"image, undecodable", clip(ClipKind::image, "", "img:notpng"), PasteMode::normal(), {P}},

@@ -15,6 +15,7 @@
 #include "app/model/WatcherCapture.h"
 #include "app/paste/ModelPasteHost.h"
 #include "app/paste/PasteService.h"
+#include "core/store/BlobStore.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/fake/FakeImageCodec.h"
 #include "platform/fake/FakeRecognizer.h"
@@ -116,6 +117,74 @@ TEST(PasteRoad, ACopyIsStoredEncryptedFoundAndPastedIntoAnotherClient) {
     model.setQuery("");
     model.reload();
     EXPECT_EQ(model.clips().size(), 1u);
+    watcher.setOwner(nullptr);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(PasteRoad, FormattedTextCopiedAsHtmlIsSealedAndPastedBackAsHtml) {
+  const fs::path dir = fs::temp_directory_path() / ("vd-road-html-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string html = "<meta charset=\"utf-8\"><b>carefully</b> formatted words";
+  const Bytes key(32, 0x5a);
+
+  {
+    HistoryOpening opening;
+    opening.dataFolder = dir;
+    opening.fetchKey = [&](bool) { return key; };
+    opening.log = [](const std::string&) {};
+    opening.unixSeconds = [] { return std::int64_t(1'800'000'000); };
+    OpenedHistory history = opening.open();
+    ASSERT_TRUE(history.store) << history.storeError.value_or("");
+
+    X11Pasteboard pb;
+    FakeWorkspace ws;
+    ws.front = RunningApp{"org.mozilla.firefox", "Firefox", 1};
+    X11Trust trust;
+    QtClock clock;
+    FakeImageCodec codec;
+    FakeRecognizer recognizer;
+    FakeCaptureSettings captureSettings;
+    ClipboardWatcher watcher({pb, ws, trust, clock, codec, captureSettings, TextRules::standard(),
+                              [](std::string_view) {}});
+    WatcherCapture road(watcher, pb, recognizer);
+    test::FakeSettings settings;
+    test::RecordingPanel panel;
+    test::RecordingAI ai;
+    AppModel::Parts parts;
+    parts.store = std::move(history.store);
+    parts.blobs = std::move(history.blobs);
+    parts.settings = &settings;
+    parts.capture = &road;
+    parts.clock = &clock;
+    parts.panel = &panel;
+    parts.ai = &ai;
+    AppModel model(std::move(parts));
+    watcher.setOwner(&model);
+    model.start();
+
+    // A browser's copy: HTML and plain text, no RTF.
+    test::ClipOwner browser({"text/html", QString::fromStdString(html), "UTF8_STRING", "carefully formatted words"});
+    ASSERT_TRUE(browser.ok());
+    model.setQuery("carefully");
+    ASSERT_TRUE(spinFor([&] {
+      model.reload();
+      return !model.clips().empty();
+    })) << "the copy was not recorded";
+    const ClipRecord found = model.clips().front();
+    EXPECT_EQ(found.kind, ClipKind::richText);
+    ASSERT_TRUE(found.blobHash);
+    EXPECT_EQ(found.blobHash->rfind("html:", 0), 0u) << *found.blobHash;
+    EXPECT_FALSE(anyFileHolds(dir, "carefully</b>")) << "the payload must be sealed on disk";
+
+    const BlobStore blobs(dir / "blobs", key);
+    X11KeySynth keys;
+    ModelPasteHost host(model, panel);
+    PasteService service({pb, keys, trust, clock, host, blobOpener(blobs)});
+    ASSERT_TRUE(service.write(found, PasteMode::normal()));
+    EXPECT_EQ(test::xclipPaste("text/html"), QByteArray::fromStdString(html));
+    EXPECT_EQ(test::xclipPaste(), QByteArray("carefully formatted words"));
     watcher.setOwner(nullptr);
   }
   fs::remove_all(dir);

@@ -43,6 +43,7 @@ const QByteArray& pngBytes() {
 Bytes bytesOf(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
 
 const QByteArray kRtf = "{\\rtf1\\ansi {\\b bold} words}";
+const QByteArray kHtml = "<meta charset=\"utf-8\"><b>bold</b> words";
 
 struct X11Rig {
   X11Pasteboard board;
@@ -50,7 +51,8 @@ struct X11Rig {
   X11Trust trust;
   QtClock timing;
   test::RecordingPasteHost host;
-  std::map<std::string, Bytes> blobs{{"rtf1", bytesOf(kRtf)}, {"png1", bytesOf(pngBytes())}};
+  std::map<std::string, Bytes> blobs{
+      {"rtf1", bytesOf(kRtf)}, {"html1", bytesOf(kHtml)}, {"png1", bytesOf(pngBytes())}};
   std::vector<std::int64_t> own;
   const bool observed = [this] {
     board.setOwnWriteObserver([this](std::int64_t cc) { own.push_back(cc); });
@@ -127,6 +129,17 @@ TEST(X11Paste, RichTextPastesPlainIntoAPlainFieldAndOffersRtf) {
   EXPECT_TRUE(targets.contains("org.nspasteboard.TransientType"));
   EXPECT_EQ(probe.ask("x-kde-passwordManagerHint").value_or("-"), "secret");
   EXPECT_EQ(probe.ask("text/rtf").value_or("-"), kRtf);
+  EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "bold words");
+}
+
+TEST(X11Paste, RichTextCapturedAsHtmlOffersItsHtml) {
+  X11Rig rig;
+  PasteProbe probe;
+  ASSERT_TRUE(rig.service.write(clip(ClipKind::richText, "bold words", "html:html1"), PasteMode::normal()));
+  const QStringList targets = probe.targets();
+  EXPECT_TRUE(targets.contains("text/html")) << targets.join(' ').toStdString();
+  EXPECT_FALSE(targets.contains("text/rtf"));
+  EXPECT_EQ(probe.ask("text/html").value_or("-"), kHtml);
   EXPECT_EQ(plainText(probe).value_or("-").toStdString(), "bold words");
 }
 

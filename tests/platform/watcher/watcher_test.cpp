@@ -305,6 +305,38 @@ TEST(ClipboardWatcher, ColourFileAndRichTextClips) {
   EXPECT_EQ(rig.watcher->pendingRTF(), bytes(rtf));
 }
 
+TEST(ClipboardWatcher, HtmlWithoutRtfIsTheRichPayload) {
+  const std::string html = "<b>Hello</b> world", rtf = "{\\rtf1 Hello world}";
+  struct Case {
+    const char* what;
+    Pasteboard::Item item;
+    ClipKind kind;
+    std::optional<std::string> blobHash;
+    std::optional<Bytes> pending;
+  };
+  const Case cases[] = {
+      {"HTML alone", {{"public.html", bytes(html)}, {kText, bytes("Hello world")}}, ClipKind::richText,
+       "html:" + Hashing::sha256Hex(bytes(html)), bytes(html)},
+      {"RTF and HTML: the RTF", {{"public.html", bytes(html)}, {"public.rtf", bytes(rtf)}, {kText, bytes("Hello world")}},
+       ClipKind::richText, "rtf:" + Hashing::sha256Hex(bytes(rtf)), bytes(rtf)},
+      {"HTML of a link: a link clip", {{"public.html", bytes("<a>x</a>")}, {kText, bytes("https://x.test/")}},
+       ClipKind::url, std::nullopt, std::nullopt},
+      {"HTML that is empty: plain text", {{"public.html", bytes("")}, {kText, bytes("Hello world")}},
+       ClipKind::text, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WatcherRig rig;
+    rig.pb.copy(c.item);
+    rig.settle();
+    ASSERT_EQ(rig.sink.clips.size(), 1u) << c.what;
+    const ClipRecord& r = rig.sink.clips[0].first;
+    EXPECT_EQ(r.kind, c.kind) << c.what;
+    EXPECT_EQ(r.text, c.kind == ClipKind::url ? "https://x.test/" : "Hello world") << c.what;
+    EXPECT_EQ(r.blobHash, c.blobHash) << c.what;
+    EXPECT_EQ(rig.watcher->pendingRTF(), c.pending) << c.what;
+  }
+}
+
 TEST(ClipboardWatcher, ImageClipWithPayloadAndThumbnail) {
   struct Case {
     int w, h;
