@@ -50,12 +50,14 @@ using namespace vd;
 
 namespace {
 
-// Qt aborts when it cannot reach the display; this says why and exits.
-bool displayOpens() {
+// Qt aborts when it cannot reach the display; this says why and exits. The
+// connection stays open until Qt has its own: an X server whose last client
+// leaves resets, and would refuse Qt for that moment.
+xcb_connection_t* openDisplay() {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = !xcb_connection_has_error(c);
+  if (!xcb_connection_has_error(c)) return c;
   xcb_disconnect(c);
-  return ok;
+  return nullptr;
 }
 
 }  // namespace
@@ -75,13 +77,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (!displayOpens()) {
+  xcb_connection_t* probe = openDisplay();
+  if (!probe) {
     const char* d = std::getenv("DISPLAY");
     std::fprintf(stderr, "vandrel: cannot open the X display \"%s\".\n", d ? d : "");
     return 1;
   }
 
   QApplication app(argc, argv);
+  xcb_disconnect(probe);
   QApplication::setApplicationName("Vandrel");
   QApplication::setApplicationVersion(VD_VERSION);
   QApplication::setDesktopFileName("com.vandrel.app");

@@ -22,6 +22,13 @@ VD_TEST_PACKAGES=(
   x11-xkb-utils python3-gi gir1.2-gtk-3.0
 )
 
+# What the start command needs to run Vandrel on a virtual desktop when there
+# is no display: the X server, a window manager, a session bus and a keyring,
+# and the clients that show how to look at it.
+VD_DESKTOP_PACKAGES=(
+  xvfb xauth openbox dbus dbus-x11 gnome-keyring x11-utils x11-xkb-utils xclip xdotool
+)
+
 # Installs whatever of the given packages is missing; does nothing when all are present.
 vd_ensure_packages() {
   local missing=()

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include "Desktop.h"
 #include "support/PasteProbe.h"
 #include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/X11Probe.h"
 
 namespace vd {
 namespace {
@@ -212,6 +214,50 @@ TEST(VandrelApp, EveryQuitEndsWithQuitAndLeavesAWholeHistory) {
     EXPECT_EQ(check.integrity, "ok") << way.name;
     EXPECT_EQ(check.matching, 1) << way.name;
   }
+}
+
+// The X server goes away under a running vandrel: it ends instead of
+// hanging, and the next start finds the history whole, the clip included.
+TEST(VandrelApp, AnXServerThatGoesAwayEndsItAndTheNextStartRecovers) {
+  QString display;
+  for (int n = 200; n < 300 && display.isEmpty(); ++n)
+    if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+      display = QString(":%1").arg(n);
+  ASSERT_FALSE(display.isEmpty());
+  QProcess xvfb;
+  // No reset when the test's own probe leaves.
+  xvfb.start("Xvfb", {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+  ASSERT_TRUE(xvfb.waitForStarted(5000));
+  ASSERT_TRUE(spinFor([&] { return X11Probe::offers(display.toStdString()).answers; }));
+
+  Vandrel app;
+  app.env().insert("DISPLAY", display);
+  ASSERT_TRUE(app.start());
+  QProcess xclip;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  xclip.setProcessEnvironment(env);
+  xclip.start("xclip", {"-selection", "clipboard", "-i"});
+  ASSERT_TRUE(xclip.waitForStarted(5000));
+  xclip.write(QByteArray::fromStdString(kClip));
+  xclip.closeWriteChannel();
+  // Recorded: the store's write-ahead log holds it.
+  ASSERT_TRUE(spinFor([&] { return std::filesystem::exists(app.data() / "history.db-wal"); }, 5000));
+  settle(1000);
+
+  xvfb.terminate();
+  ASSERT_TRUE(xvfb.waitForFinished(5000));
+  EXPECT_TRUE(spinFor([&] { return !app.running(); }, 5000));
+  xclip.kill();
+  xclip.waitForFinished(2000);
+
+  app.env().insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+  ASSERT_TRUE(app.start());
+  app.signal(SIGTERM);
+  ASSERT_TRUE(app.endsCleanly());
+  const auto check = test::checkHistory(app.data() / "history.db", kClip);
+  EXPECT_EQ(check.integrity, "ok");
+  EXPECT_EQ(check.matching, 1);
 }
 
 TEST(VandrelApp, ADisplayThatWillNotOpenIsAnError) {
