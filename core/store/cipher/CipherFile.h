@@ -12,8 +12,10 @@ namespace vd {
 // the VFS below that encrypts and verifies pages on their way to and from the
 // disk. What a page is depends on the kind of file: the main database is cut
 // into whole pages, a WAL into frames after its header, a rollback journal
-// into records of page number, page image and checksum. Everything else
-// (file headers, frame headers, locks, the wal-index) passes through.
+// into records of page number, page image and checksum. The checksums of
+// frames and records are translated between SQLite's, over plaintext, and
+// SQLCipher's, over the stored bytes. Everything else (file headers, locks)
+// passes through.
 struct CipherFile {
   enum class Kind { mainDb, wal, journal, plain };
 
