@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QQuickWindow>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,8 @@
 #include "app/settings/Settings.h"
 #include "app/shortcuts/HotkeyCenter.h"
 #include "app/shortcuts/ShortcutActions.h"
+#include "app/snippets/ModelSnippetHost.h"
+#include "app/snippets/SnippetTyper.h"
 #include "app/snap/SnapService.h"
 #include "app/windows/WindowsService.h"
 #include "core/capture/TextRules.h"
@@ -36,6 +39,7 @@
 #include "platform/x11/SecretServiceStore.h"
 #include "platform/x11/TesseractRecognizer.h"
 #include "platform/x11/X11Hotkeys.h"
+#include "platform/x11/X11KeyListener.h"
 #include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Probe.h"
@@ -109,9 +113,17 @@ int main(int argc, char** argv) {
   NoWindows windows;
   NoRoundMenu wheel;
   NoSnap snap;
-  AbsentService statusItem, snippetTyper, updater;
+  AbsentService statusItem, updater;
   StandInPanel panel(workspace);
   CliService cliServer({data, settings, clock, &panel, &watcher});
+
+  // The typer takes the activation handler of its workspace, so it gets
+  // one of its own.
+  X11KeyListener keyListener;
+  X11Workspace typerWorkspace;
+  ModelSnippetHost snippetHost(settings, [&panel] { return panel.window() && panel.window()->isVisible(); });
+  SnippetTyper snippetTyper({keyListener, keySynth, trust, typerWorkspace, clock, snippetHost});
+  SnippetTyper::setShared(&snippetTyper);
 
   X11Hotkeys keys;
   HotkeyCenter center(keys);

@@ -6,16 +6,14 @@
 
 namespace vd {
 
-class Pasteboard;
 class Settings;
 
-// The snippet typer's host in the application: the snippets of the model
-// (AppModel::shared(), which exists before the typer starts), Settings, the
-// clipboard for {clipboard}, the model's toast.
+// The snippet typer's host in the application: the snippets, render and
+// toast of the model (AppModel::shared(), which exists before the typer
+// starts) and Settings.
 class ModelSnippetHost final : public SnippetHost {
  public:
-  ModelSnippetHost(Settings& settings, Pasteboard& pasteboard,
-                   std::function<bool()> ownSurfaceHoldsKeyboard);
+  ModelSnippetHost(Settings& settings, std::function<bool()> ownSurfaceHoldsKeyboard);
 
   std::vector<Snippet> snippets() override;
   SnippetTemplate::Result render(const std::string& body) override;
@@ -27,7 +25,6 @@ class ModelSnippetHost final : public SnippetHost {
 
  private:
   Settings& settings_;
-  Pasteboard& pasteboard_;
   std::function<bool()> ownSurface_;
 };
 

@@ -217,7 +217,11 @@ void SnippetTyper::expand(const SnippetMatch& match, std::uint64_t serial) {
 
 void SnippetTyper::typeWhenModifiersUp(const std::string& body, const SnippetMatch& match,
                                        std::uint64_t serial, int tries) {
-  if ((p_.keys.modifiers() & kHeldForTyping) && tries < kModifierLooks) {
+  // The space or tab that ended the trigger may still be down: a key we
+  // press while it is held is taken for a repeat of it, and its release
+  // would then release ours.
+  const bool held = (p_.keys.modifiers() & kHeldForTyping) || !held_.empty();
+  if (held && tries < kModifierLooks) {
     std::weak_ptr<bool> alive = alive_;
     p_.clock.after(kModifierLook, [this, alive, body, match, serial, tries] {
       if (auto a = alive.lock(); a && *a) typeWhenModifiersUp(body, match, serial, tries + 1);

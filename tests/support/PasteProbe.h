@@ -88,6 +88,14 @@ class PasteProbe {
     return QString::fromUtf8(*line).split(' ', Qt::SkipEmptyParts);
   }
 
+  // The field's text now, after whatever it has already reported.
+  std::optional<QString> currentText() {
+    proc_.write("text\n");
+    auto t = next("NOW ", 10000);
+    if (!t) return std::nullopt;
+    return QUrl::fromPercentEncoding(*t);
+  }
+
   // Characters before the field's cursor.
   std::optional<int> caret() {
     proc_.write("caret\n");

@@ -5,9 +5,10 @@ Reports on stdout, one line each:
   READY <window id>       once the window is shown
   FOCUS in | FOCUS out    when the window gains or loses the keyboard
   TEXT <percent-encoded>  whenever the entry's text changes
-  CARET <n>               answer to "caret": the cursor position in characters
+  CARET <n>               answer to "caret": the cursor position in code points
+  NOW <percent-encoded>   answer to "text": the entry's text now
   GRABBED | UNGRABBED     with --grab, once it holds the keyboard / let it go
-Commands on stdin, one per line: caret, clear, release (with --grab), quit.
+Commands on stdin, one per line: caret, text, clear, release (with --grab), quit.
 With --grab it takes the whole keyboard, as a password prompt does.
 """
 import sys
@@ -59,6 +60,8 @@ def main():
         line = line.strip()
         if line == "caret":
             say("CARET %d" % entry.get_position())
+        elif line == "text":
+            say("NOW " + urllib.parse.quote(entry.get_text(), safe=""))
         elif line == "clear":
             entry.set_text("")
             say("CLEARED")

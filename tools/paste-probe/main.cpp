@@ -8,6 +8,7 @@
 //   ask <target>     -> DATA <target> <hex> | NODATA <target>
 //   targets          -> TARGETS <target> ...
 //   caret            -> CARET <n> (user-perceived characters before the cursor)
+//   text             -> NOW <percent-encoded> (the field's text now)
 //   clear            -> CLEARED (the field is emptied)
 //   quit
 #include <unistd.h>
@@ -147,6 +148,8 @@ void command(const QByteArray& raw, Field& field, Barrier& barrier) {
     if (md)
       for (const QString& f : md->formats()) out += ' ' + f.toUtf8();
     say(out);
+  } else if (line == "text") {
+    say("NOW " + QUrl::toPercentEncoding(field.text()));
   } else if (line == "caret") {
     say("CARET " + QByteArray::number(characters(field.text().left(field.cursor()))));
   } else if (line == "clear") {
