@@ -1,6 +1,9 @@
 #pragma once
 // Drives tools/gtk-entry (a GTK 3 text entry, or with grab a window that
-// holds the whole keyboard like a password prompt) from a test.
+// holds the whole keyboard like a password prompt) from a test. Every wait
+// is bounded and keeps our event loop turning.
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QUrl>
 #include <optional>
 
@@ -8,20 +11,33 @@
 
 namespace vd::test {
 
-class GtkEntry : public Helper {
+class GtkEntry {
  public:
-  explicit GtkEntry(bool grab = false)
-      : Helper(QStringLiteral("/usr/bin/python3"),
-               grab ? QStringList{VD_SOURCE_DIR "/tools/gtk-entry/gtk-entry.py", "vd-gtk-entry", "--grab"}
-                    : QStringList{VD_SOURCE_DIR "/tools/gtk-entry/gtk-entry.py", "vd-gtk-entry"}) {}
-  ~GtkEntry() {
-    if (running()) proc_.write("quit\n");
+  explicit GtkEntry(bool grab = false) {
+    QStringList args{VD_SOURCE_DIR "/tools/gtk-entry/gtk-entry.py", "vd-gtk-entry"};
+    if (grab) args << "--grab";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NO_AT_BRIDGE", "1");  // no accessibility bus: a quicker start, nothing else on stdout
+    proc_.setProcessEnvironment(env);
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc_.start("/usr/bin/python3", args);
+    if (auto id = next("READY ", 10000)) id_ = QString::fromLatin1(*id);
   }
+  ~GtkEntry() {
+    if (proc_.state() == QProcess::NotRunning) return;
+    proc_.write("quit\n");
+    if (!proc_.waitForFinished(3000)) {
+      proc_.kill();
+      proc_.waitForFinished(3000);
+    }
+  }
+  GtkEntry(const GtkEntry&) = delete;
+  GtkEntry& operator=(const GtkEntry&) = delete;
 
-  QString id() const { return QString::fromLatin1(detail()); }
+  bool ok() const { return !id_.isEmpty(); }
 
   bool focus() {
-    run("xdotool", {"windowactivate", "--sync", id()});
+    run("xdotool", {"windowactivate", "--sync", id_});
     return next("FOCUS in").has_value();
   }
   bool grabbed() { return next("GRABBED", 10000).has_value(); }
@@ -52,6 +68,7 @@ class GtkEntry : public Helper {
   }
 
  private:
+  // The rest of the next line starting with `prefix`; lines before it are dropped.
   std::optional<QByteArray> next(const QByteArray& prefix, int ms = 5000) {
     std::optional<QByteArray> found;
     spinFor([&] {
@@ -62,10 +79,13 @@ class GtkEntry : public Helper {
           return true;
         }
       }
-      return false;
+      return proc_.state() == QProcess::NotRunning;
     }, ms);
     return found;
   }
+
+  QProcess proc_;
+  QString id_;
 };
 
 }  // namespace vd::test

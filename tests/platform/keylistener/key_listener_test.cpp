@@ -3,6 +3,7 @@
 #include <xcb/xtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdlib>
 #include <vector>
 
@@ -133,6 +134,9 @@ TEST_F(KeyListenerTest, NoticesAnotherClientsKeyboardGrab) {
   EXPECT_FALSE(listener.keyboardGrabbedElsewhere());
   QProcess prompt;
   prompt.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("NO_AT_BRIDGE", "1");
+  prompt.setProcessEnvironment(env);
   prompt.start("/usr/bin/python3", {VD_SOURCE_DIR "/tools/gtk-entry/gtk-entry.py", "--grab"});
   QByteArray out;
   auto saw = [&](const char* what) {
