@@ -41,10 +41,6 @@ struct CipherFile::Impl {
   // The byte order of the WAL's checksums, from its header's magic.
   bool walOrderKnown = false;
   bool walBigEndian = false;
-  // The frame (1-based; 0 is the WAL header) this handle wrote last, with
-  // the checksum it carries on disk: the seed of the next frame's.
-  std::int64_t lastFrame = -1;
-  std::uint32_t lastSum[2] = {0, 0};
   // A frame being written, collected until its page is whole: its header
   // can only be given its checksum once the page is encrypted.
   sqlite3_int64 pendingAt = -1;
@@ -374,14 +370,10 @@ int walOrder(CipherFile* f, bool& bigEndian) {
 }
 
 // The checksum frame `index - 1` carries on disk (the WAL header's for the
-// first frame): the seed of frame `index`'s.
+// first frame): the seed of frame `index`'s. Always read back: another
+// connection of the process may have written that frame, or restarted the
+// log, since this one last wrote.
 int storedSeed(CipherFile* f, std::int64_t index, std::uint32_t seed[2]) {
-  CipherFile::Impl& m = *f->impl;
-  if (m.lastFrame == index - 1) {
-    seed[0] = m.lastSum[0];
-    seed[1] = m.lastSum[1];
-    return SQLITE_OK;
-  }
   std::uint8_t s[8];
   const sqlite3_int64 at = index == 1 ? 24 : frameOffset(index - 1) + 16;
   const int rc = f->real->pMethods->xRead(f->real, s, 8, at);
@@ -395,7 +387,6 @@ int storedSeed(CipherFile* f, std::int64_t index, std::uint32_t seed[2]) {
 // over its stored bytes, unless SQLite left it without salt and checksum
 // (a frame whose checksums it rewrites before the commit).
 int sealFrameHeader(CipherFile* f, std::int64_t index, std::uint8_t* frame) {
-  CipherFile::Impl& m = *f->impl;
   if (!isZero(frame + 8, 16)) {
     bool bigEndian;
     std::uint32_t sum[2];
@@ -406,9 +397,6 @@ int sealFrameHeader(CipherFile* f, std::int64_t index, std::uint8_t* frame) {
     putBe32(frame + 16, sum[0]);
     putBe32(frame + 20, sum[1]);
   }
-  m.lastFrame = index;
-  m.lastSum[0] = be32(frame + 16);
-  m.lastSum[1] = be32(frame + 20);
   return SQLITE_OK;
 }
 
@@ -476,16 +464,12 @@ int walWrite(CipherFile* f, const std::uint8_t* in, int amt, sqlite3_int64 off) 
       return SQLITE_IOERR_WRITE;
     }
     dropPending(f, "the log restarted");
-    m.lastFrame = -1;
     m.walOrderKnown = false;
     const int r = f->real->pMethods->xWrite(f->real, src, int(n), pos);
     if (r != SQLITE_OK) return r;
     if (pos == 0 && n == kWalHeader) {
       m.walOrderKnown = true;
       m.walBigEndian = be32(src) & 1;
-      m.lastFrame = 0;
-      m.lastSum[0] = be32(src + 24);
-      m.lastSum[1] = be32(src + 28);
     }
     pos += n, src += n, left -= n;
   }
@@ -813,7 +797,6 @@ int xTruncate(sqlite3_file* file, sqlite3_int64 size) {
   m.pendingAt = m.lastWord4At = m.imageWrittenAt = m.imageReadAt = -1;
   m.rewriteStep = 0;
   m.recovery.on = false;
-  m.lastFrame = -1;
   if (size < kWalHeader) m.walOrderKnown = false;
   m.nonces.erase(m.nonces.lower_bound(size), m.nonces.end());
   return f->real->pMethods->xTruncate(f->real, size);

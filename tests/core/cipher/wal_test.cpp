@@ -328,3 +328,37 @@ TEST(CipherWal, OneProcessHoldsTheHistoryAndSharesItBetweenItsConnections) {
 
 }  // namespace
 }  // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+TEST(CipherWal, ConnectionsTakingTurnsKeepOneChain) {
+  TempDir live, crashed;
+  Db a(live / "history.db"), b(live / "history.db");
+  for (Db* db : {&a, &b})
+    ASSERT_EQ(db->exec(kSettings + std::string("PRAGMA wal_autocheckpoint=0;")), SQLITE_OK);
+  ASSERT_EQ(a.exec("CREATE TABLE t(x)"), SQLITE_OK);
+  // Each insert logs one frame. The log starts over before each of the
+  // first two, so the other connection's frame 1 follows this one's, and
+  // then this one appends frame 2 behind the other's frame 1.
+  for (Db* writer : {&a, &b, &a}) {
+    if (writer != &a || a.query("SELECT count(*) FROM t") == "0")
+      ASSERT_EQ(writer->exec("PRAGMA wal_checkpoint(RESTART)"), SQLITE_OK);
+    ASSERT_EQ(writer->exec("INSERT INTO t VALUES ('turn')"), SQLITE_OK) << writer->lastError;
+  }
+  const std::string expected = a.query("SELECT count(*) FROM t");
+  ASSERT_EQ(expected, "3");
+  copyLive(live, crashed, {"history.db", "history.db-wal"});
+  const auto wal = parseWal(readBytes(crashed / "history.db-wal"));
+  ASSERT_TRUE(wal.has_value());
+  std::size_t current = 0;
+  for (const WalFrame& f : wal->frames) current += f.currentSalt;
+  EXPECT_EQ(current, 2u);
+  EXPECT_EQ(wal->validFrames, current);
+  Db again(crashed / "history.db");
+  ASSERT_EQ(again.exec(kSettings), SQLITE_OK) << again.lastError;
+  EXPECT_EQ(again.query("SELECT count(*) FROM t"), expected);
+}
+
+}  // namespace
+}  // namespace vd::test
