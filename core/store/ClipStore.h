@@ -178,6 +178,9 @@ class ClipStore {
   // reserved sequence (0 without a reservation).
   std::int64_t buildSequence(std::optional<Reservation> reserve = std::nullopt);
   std::string textValue(const std::string& sql);
+  void digestFingerprints();
+  // What `fp` holds: the first bytes of the fingerprint's SHA-256.
+  static Bytes fingerprintDigest(std::string_view fingerprint);
 
   // Search plans. Each returns nothing when it cannot answer within what it
   // may spend, and the caller falls back to the next.

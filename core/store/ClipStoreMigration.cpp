@@ -13,8 +13,9 @@ namespace vd {
 namespace {
 
 // 2: title and titlesrc. 3: the recency sequence keys the full-text index,
-// which reads a search text put together from the row.
-constexpr int kLayoutVersion = 3;
+// which reads a search text put together from the row. 4: the text read by
+// the index closes with U+FDD0; `fp` holds a digest of the fingerprint.
+constexpr int kLayoutVersion = 4;
 
 // What the index holds for a row: the clip's text followed by the rest of
 // its search text, which is all `search` stores, unless the text is not part
@@ -29,12 +30,16 @@ constexpr const char* kFullTextColumn =
 // character of the search text starts a trigram and a one- or two-character
 // term can be looked up among the index's terms.
 constexpr const char* kBodyColumn =
-    "body TEXT GENERATED ALWAYS AS (fulltext || char(65535, 65535)) VIRTUAL";
+    "body TEXT GENERATED ALWAYS AS (fulltext || char(64976, 64976)) VIRTUAL";
 
 constexpr const char* kDropIndex =
     "DROP TRIGGER IF EXISTS clips_ai; DROP TRIGGER IF EXISTS clips_ad; "
     "DROP TRIGGER IF EXISTS clips_au; DROP TABLE IF EXISTS clips_fts; "
     "DROP INDEX IF EXISTS clips_seq;";
+
+// An earlier definition of the generated columns goes before they are made
+// again (nothing stored goes with them).
+constexpr const char* kGeneratedColumns[] = {"body", "fulltext"};
 
 constexpr const char* kTriggers =
     "CREATE TRIGGER clips_ai AFTER INSERT ON clips BEGIN "
@@ -90,7 +95,9 @@ void ClipStore::migrate() {
   atomically([&] {
     addColumn("title TEXT NOT NULL DEFAULT ''");
     addColumn("titlesrc TEXT NOT NULL DEFAULT ''");
+    const int version = std::stoi("0" + textValue("PRAGMA user_version"));
     if (!sequenceConsistent()) buildSequence();
+    if (version < kLayoutVersion) digestFingerprints();
     exec("PRAGMA user_version = " + std::to_string(kLayoutVersion) + ";");
   });
   const auto fts = textValue("SELECT sql FROM sqlite_master WHERE name = 'clips_fts'");
@@ -119,6 +126,20 @@ bool ClipStore::sequenceConsistent() {
   return textValue("SELECT EXISTS (SELECT 1 FROM clips WHERE seq IS NULL)") == "0";
 }
 
+void ClipStore::digestFingerprints() {
+  // Equality is all the fingerprint serves, so a fixed-size digest of it
+  // does; only texts are turned, so this is safe to run again.
+  if (textValue("SELECT EXISTS (SELECT 1 FROM clips WHERE typeof(fp) = 'text')") != "1") return;
+  exec("DROP INDEX IF EXISTS clips_fp;");
+  SqliteStatement update(db_, "UPDATE clips SET fp = ? WHERE id = ?");
+  run("SELECT id, fp FROM clips WHERE typeof(fp) = 'text'", {}, [&](sqlite3_stmt* s) {
+    update.bind({Arg::blob(fingerprintDigest(SqliteColumn::text(s, 1))),
+                 Arg::integer(SqliteColumn::integer(s, 0))});
+    update.run();
+  });
+  exec("CREATE INDEX clips_fp ON clips(fp);");
+}
+
 std::int64_t ClipStore::buildSequence(std::optional<Reservation> reserve) {
   // The index keeps the tokenizer it was made with; a new one takes this
   // open's.
@@ -127,6 +148,13 @@ std::int64_t ClipStore::buildSequence(std::optional<Reservation> reserve) {
                               : old.find("unicode61") != std::string::npos ? Tokenizer::unicode61Prefix
                                                                            : Tokenizer::trigram;
   exec(kDropIndex);
+  const auto columns =
+      "," + textValue("SELECT group_concat(name, ',') FROM pragma_table_xinfo('clips')") + ",";
+  for (const char* name : kGeneratedColumns) {
+    if (columns.find("," + std::string(name) + ",") != std::string::npos) {
+      exec(std::string("ALTER TABLE clips DROP COLUMN ") + name);
+    }
+  }
   addColumn("seq INTEGER");
   addColumn(kFullTextColumn);
   addColumn(kBodyColumn);

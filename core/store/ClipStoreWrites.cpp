@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/crypto/Hashing.h"
 #include "core/store/ClipRecency.h"
 #include "core/store/ClipStore.h"
 #include "core/store/SqliteStatement.h"
@@ -32,10 +33,19 @@ std::int64_t ClipStore::insert(const ClipRecord& record, bool dedupe) {
 
 std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
   const std::string fp = record.fingerprint();
+  const Bytes digest = fingerprintDigest(fp);
   if (dedupe && !record.secret) {
+    // The digest finds the clip; its own fields confirm it (the text or
+    // the blob reference makes the fingerprint, whichever form it took).
     std::optional<std::int64_t> found;
-    run("SELECT id FROM clips WHERE fp = ? AND secret = 0 ORDER BY id DESC LIMIT 1",
-        {Arg::text(fp)}, [&](sqlite3_stmt* s) { found = SqliteColumn::integer(s, 0); });
+    run("SELECT id, kind, text, blob FROM clips WHERE fp = ? AND secret = 0 ORDER BY id DESC",
+        {Arg::blob(digest)}, [&](sqlite3_stmt* s) {
+          if (found) return;
+          const auto blob = SqliteColumn::optionalText(s, 3);
+          const std::string asText =
+              "t:" + std::to_string(SqliteColumn::integer(s, 1)) + ":" + SqliteColumn::text(s, 2);
+          if (fp == asText || (blob && fp == "b:" + *blob)) found = SqliteColumn::integer(s, 0);
+        });
     if (found) {
       // The new date takes a new sequence, which moves the clip's index
       // entry (one delete and one insert) to where the date puts it.
@@ -67,7 +77,7 @@ std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
        Arg::integer(static_cast<std::int64_t>(record.text.size() + thumbBytes)),
        flag(record.pinned), flag(record.secret), optionalReal(record.expires),
        optionalText(record.original), Arg::text(record.note), Arg::text(record.ocr),
-       Arg::text(record.meta), Arg::text(fp), Arg::text(storedSearch(indexed)),
+       Arg::text(record.meta), Arg::blob(digest), Arg::text(storedSearch(indexed)),
        Arg::integer(nextSequence(record.created, 0))});
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
 
@@ -79,6 +89,12 @@ std::int64_t ClipStore::insertNow(const ClipRecord& record, bool dedupe) {
     }
   }
   return id;
+}
+
+Bytes ClipStore::fingerprintDigest(std::string_view fingerprint) {
+  Bytes digest = Hashing::sha256(fingerprint);
+  digest.resize(16);
+  return digest;
 }
 
 void ClipStore::deleteClip(std::int64_t id) {
@@ -150,8 +166,14 @@ void ClipStore::setText(std::int64_t id, const std::string& text) {
   // `search` holds the rest of the search text beside the clip's own text,
   // so the two change together.
   atomically([&] {
-    run("UPDATE clips SET text = ?, size = ?, fp = 't:'||kind||':'||? WHERE id = ?",
-        {Arg::text(text), Arg::integer(static_cast<std::int64_t>(text.size())), Arg::text(text),
+    std::optional<std::int64_t> kind;
+    run("SELECT kind FROM clips WHERE id = ?", {Arg::integer(id)},
+        [&](sqlite3_stmt* s) { kind = SqliteColumn::integer(s, 0); });
+    if (!kind) return;
+    // The fingerprint takes the text form, also for a clip with a blob.
+    run("UPDATE clips SET text = ?, size = ?, fp = ? WHERE id = ?",
+        {Arg::text(text), Arg::integer(static_cast<std::int64_t>(text.size())),
+         Arg::blob(fingerprintDigest("t:" + std::to_string(*kind) + ":" + text)),
          Arg::integer(id)});
     rebuildSearch(id);
   });

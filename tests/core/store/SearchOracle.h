@@ -63,6 +63,12 @@ class SearchOracle {
 
  private:
   static std::string trim(std::string_view q) {
+    if (!UnicodeText::isValidUtf8(q)) {
+      const auto ascii = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+      while (!q.empty() && ascii(q.front())) q.remove_prefix(1);
+      while (!q.empty() && ascii(q.back())) q.remove_suffix(1);
+      return std::string(q);
+    }
     return std::string(
         UnicodeText::trim(q, [](char32_t c) { return UnicodeText::isWhiteOrLineBreak(c); }));
   }

@@ -159,9 +159,11 @@ TEST(ClipStoreMigration, AFileOfTheEarlierLayoutAnswersEveryQueryAsBefore) {
     EXPECT_EQ(store.clip(6)->title, "Titled 6");
   }
   RawDb db(path, fixtureKey());
-  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "4");
   EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(db.value("SELECT count(*) FROM clips WHERE seq IS NULL"), "0");
+  // Fingerprints are digests now, of the same size whatever the text.
+  EXPECT_EQ(db.value("SELECT group_concat(DISTINCT typeof(fp) || length(fp)) FROM clips"), "blob16");
 }
 
 // A migration that stops half way (here a statement fails; a killed process
@@ -256,6 +258,6 @@ TEST(ClipStoreMigration, TheSampleHistoryMigratesAndKeepsTheFormat) {
   EXPECT_EQ((*plain)[16] * 256 + (*plain)[17], 4096);
   EXPECT_EQ((*plain)[20], 80);
   RawDb db(path, fixtureKey());
-  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "4");
   EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
 }

@@ -28,7 +28,7 @@ TEST(ClipStoreOpen, NewPlainFileHasTheSchemaAndVersion) {
   { ClipStore store(path, std::nullopt, ClipStore::Tokenizer::trigram); }
   RawDb db(path);
   EXPECT_EQ(columns(db), kAllColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "4");
   EXPECT_EQ(db.value("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(db.value("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                      "WHERE name NOT LIKE 'sqlite_%' AND name NOT LIKE 'clips_fts_%' "
@@ -50,7 +50,7 @@ TEST(ClipStoreOpen, ReopenKeepsDataAndSchema) {
   }
   RawDb db(path, fixtureKey());
   EXPECT_EQ(columns(db), kAllColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "4");
   EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE name = 'clips_fts'"), "1");
 }
 
@@ -88,7 +88,7 @@ TEST(ClipStoreOpen, MigrationThatCannotWriteFailsAndLeavesTheVersion) {
   EXPECT_EQ(store.clip(1)->text, "old clip");
   RawDb db(path, fixtureKey());
   EXPECT_EQ(columns(db), kLateTitleColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "4");
 }
 
 TEST(ClipStoreOpen, MigrationAddsTitleColumnsToAnOldFile) {
@@ -116,7 +116,7 @@ TEST(ClipStoreOpen, MigrationAddsTitleColumnsToAnOldFile) {
   EXPECT_EQ(store.search("old", {}, 10).size(), 1u);
   RawDb db(path);
   EXPECT_EQ(columns(db), kLateTitleColumns);
-  EXPECT_EQ(db.value("PRAGMA user_version"), "3");
+  EXPECT_EQ(db.value("PRAGMA user_version"), "4");
 }
 
 TEST(ClipStoreOpen, KeyOfAnyOtherLengthIsRefusedBeforeTheFileIsTouched) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "tests/core/store/SearchOracle.h"
 #include "tests/core/store/StoreTesting.h"
+
+#include <set>
 
 using namespace vd;
 using namespace vd::testing;
@@ -206,4 +209,64 @@ TEST_F(ClipStoreSearch, CommonAndRareTermsListTheSameWayNewestFirst) {
   EXPECT_EQ(ids("rare"), top(true, 200));
   EXPECT_EQ(ids("common rare"), top(true, 200));
   EXPECT_EQ(store.search("common", {.kinds = {ClipKind::code}}, 200).size(), 0u);
+}
+
+// One- and two-character queries are answered from the index's vocabulary
+// where they are rare; whatever answers, the result is the pattern match's,
+// including for the terms that have caught character counting out before.
+TEST_F(ClipStoreSearch, ShortQueriesMatchExactlyAsThePattern) {
+  const std::vector<std::string> texts = {
+      "Straße", "STRASSE", "caf\u00e9", "cafe\u0301", "na\u00efve", "\u00c4rger", "\u00e4rger",
+      "\U0001F600 grin", "x\U0001F600y", "\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8", "a", "Ab",
+      "ends with qz", "qz", "e\u0301", "\u0301 alone", "Kelvin \u212a", "\u0130stanbul", "\u01c5",
+      "tab\there", "100%", "snake_case"};
+  Date t = 1;
+  for (const auto& text : texts) store.insert(textClip(text, t++), false);
+  // Many clips holding one common pair, so that term takes the scan.
+  store.transaction([&] {
+    for (int i = 0; i < 1200; ++i) store.insert(textClip("common zx filler " + std::to_string(i), t++), false);
+  });
+  std::set<std::string> queries = {"\u0301", "\U0001F600", "\U0001F600y", "x\U0001F600",
+                                   "\u00c9", "\u00e9", "E", "ss", "SS", "\u00df", "K", "k",
+                                   "\u212a", "i", "I", "\u0130", "zx", "ZX", "%", "_", "\\",
+                                   "\xed\xa0\xbd\xed\xb8\x80", "\xed\xa0\xbd", "\t", "b\t"};
+  for (const auto& text : texts) {
+    for (std::size_t pos = 0; pos < text.size();) {
+      std::size_t one = pos;
+      UnicodeText::decode(text, one);
+      queries.insert(text.substr(pos, one - pos));
+      std::size_t two = one;
+      if (two < text.size()) {
+        UnicodeText::decode(text, two);
+        queries.insert(text.substr(pos, two - pos));
+        queries.insert(SearchOracle::lower(text.substr(pos, two - pos)));
+      }
+      pos = one;
+    }
+  }
+  const SearchOracle oracle(store);
+  for (const auto& q : queries) {
+    for (int limit : {3, 200}) {
+      EXPECT_EQ(idsOf(store.search(q, {}, limit)), oracle.ids(q, {}, limit))
+          << ::testing::PrintToString(q) << " limit " << limit;
+    }
+    EXPECT_EQ(idsOf(store.search(q, {.kinds = {ClipKind::text}}, 200)),
+              oracle.ids(q, {.kinds = {ClipKind::text}}, 200));
+  }
+}
+
+// A very long query with short words in it is matched by the pattern on the
+// whole query, and found.
+TEST_F(ClipStoreSearch, LongPatternQueriesMatchExactly) {
+  std::string text;
+  for (int i = 0; text.size() < 12000; ++i) text += "w" + std::to_string(i % 97) + " a ";
+  const auto id = store.insert(textClip(text, 5), false);
+  store.insert(textClip(text.substr(1000), 6), false);
+  store.insert(textClip("nothing alike", 7), false);
+  const SearchOracle oracle(store);
+  for (const std::string q : {text.substr(0, 10000), text.substr(500, 10000),
+                              text.substr(0, 9999) + "\u0301", std::string(10000, 'a')}) {
+    EXPECT_EQ(idsOf(store.search(q, {}, 200)), oracle.ids(q, {}, 200)) << q.substr(0, 20);
+  }
+  EXPECT_EQ(store.search(text.substr(0, 10000), {}, 200).back().id, id);
 }
