@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <cstdio>
 #include <string>
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The stand-in panel draws nothing that needs the GPU, and software
+  // rendering spares the start-up of a GL stack and its memory.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QApplication app(argc, argv);
   xcb_disconnect(probe);
   QApplication::setApplicationName("Vandrel");
