@@ -82,6 +82,25 @@ TEST(CipherJournal, RecordChecksumsRunOverTheStoredImage) {
   EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
 }
 
+TEST(CipherJournal, AJournalWithChecksumsOverPlaintextStillRollsBack) {
+  // As earlier builds of this VFS left a hot journal.
+  HotJournal hot("NORMAL");
+  auto journal = readBytes(hot.crashed / "history.db-journal");
+  const auto main = readBytes(hot.crashed / "history.db");
+  const auto records = parseJournal(journal);
+  ASSERT_GT(records.size(), 10u);
+  for (const JournalRecord& r : records) {
+    const auto plain =
+        decryptImageIndependently(journal.data() + r.offset, r.pgno, kFixtureKeyBytes, main.data());
+    ASSERT_TRUE(plain.has_value());
+    setBe32(journal.data() + r.offset + 4096, journalSum(r.nonce, plain->data()));
+  }
+  writeBytes(hot.crashed / "history.db-journal", journal);
+  Db db(hot.crashed / "history.db");
+  EXPECT_EQ(db.query("SELECT count(*), sum(length(text)) FROM clips"), hot.committed);
+  EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
+}
+
 TEST(CipherJournal, ATornRecordEndsPlaybackThere) {
   // Without syncs the header does not count its records: playback reads to
   // the end of the file, and a crash can leave a last record half written.

@@ -150,5 +150,31 @@ TEST(CipherKeys, NoFreedHeapBlockHoldsTheHistoryKey) {
   EXPECT_EQ(found.load(), 0) << findings();
 }
 
+TEST(CipherKeys, TheKeyFileControlTakesOneRawKeyBeforeUse) {
+  TempDir dir;
+  const Bytes key(kKey, kKey + 32), other(32, 0x11);
+  Db db(dir / "history.db", nullptr);
+  EXPECT_EQ(CipherVfs::key(db.db, key.data(), 31), SQLITE_MISUSE);
+  EXPECT_EQ(CipherVfs::key(db.db, nullptr, 32), SQLITE_MISUSE);
+  ASSERT_EQ(CipherVfs::key(db.db, key.data(), key.size()), SQLITE_OK);
+  ASSERT_EQ(CipherVfs::prepareKeyedConnection(db.db), SQLITE_OK);
+  ASSERT_EQ(db.exec(kSettings), SQLITE_OK);
+  ASSERT_EQ(db.exec("CREATE TABLE t(x); INSERT INTO t VALUES (1)"), SQLITE_OK);
+  // Once pages went through under it, the key cannot change.
+  EXPECT_EQ(CipherVfs::key(db.db, other.data(), other.size()), SQLITE_ERROR);
+  EXPECT_EQ(CipherVfs::key(db.db, key.data(), key.size()), SQLITE_OK);
+  db.close();
+  // The file control and the pragma are the same key.
+  const std::string pragma = "PRAGMA key = \"x'" + std::string(hexLower) + "'\";";
+  Db again(dir / "history.db", pragma.c_str());
+  ASSERT_EQ(again.keyRc, SQLITE_OK);
+  EXPECT_EQ(again.query("SELECT x FROM t"), "1");
+  // Not a connection of this VFS.
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "plain.db").c_str(), &plain), SQLITE_OK);
+  EXPECT_EQ(CipherVfs::key(plain, key.data(), key.size()), SQLITE_MISUSE);
+  sqlite3_close(plain);
+}
+
 }  // namespace
 }  // namespace vd::test
