@@ -17,12 +17,14 @@ namespace vd::test {
 
 class PasteProbe {
  public:
+  // `extra`: "--class", "INSTANCE,CLASS" for another window class,
+  // "--terminal" to take the clipboard on Ctrl+Shift+C and V only.
   explicit PasteProbe(const QString& title = QStringLiteral("vd-paste-probe"),
-                      bool multiline = false) {
+                      bool multiline = false, const QStringList& extra = {}) {
     proc_.setProgram(QStringLiteral(VD_BINARY_DIR "/tools/vd-paste-probe"));
     QStringList args{title};
     if (multiline) args << QStringLiteral("--multiline");
-    proc_.setArguments(args);
+    proc_.setArguments(args + extra);
     proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc_.start();
     if (auto id = next("READY ")) window_ = QString::fromLatin1(*id);
@@ -102,6 +104,20 @@ class PasteProbe {
     auto line = next("CARET ", 5000);
     if (!line) return std::nullopt;
     return line->toInt();
+  }
+
+  // Puts `text` in the field, all of it selected, as a user would before
+  // copying.
+  bool set(const QString& text) {
+    proc_.write("set " + QUrl::toPercentEncoding(text) + "\n");
+    return next("SET").has_value();
+  }
+
+  // The next Ctrl key chord the field saw ("ctrl+shift+c"), if any within ms.
+  std::optional<QString> nextKey(int ms = 5000) {
+    auto k = next("KEY ", ms);
+    if (!k) return std::nullopt;
+    return QString::fromLatin1(*k);
   }
 
   void clear() {

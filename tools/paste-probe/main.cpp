@@ -1,10 +1,19 @@
-// A small text client for the paste and typing tests. It shows one plain
-// text field (one line, or several with "--multiline" after the title) and
-// reports on stdout, one line each:
+// A small text client for the paste and typing tests.
+//
+//   vd-paste-probe [TITLE] [--multiline] [--class INSTANCE,CLASS] [--terminal]
+//
+// It shows one plain text field (one line, or several with --multiline).
+// --class sets the window's WM_CLASS; --terminal makes it behave like a
+// terminal: Ctrl+Shift+C copies and Ctrl+Shift+V pastes, while every other
+// Ctrl key (Ctrl+C and Ctrl+V too) does nothing. It reports on stdout, one
+// line each:
 //   READY <window id>        once the window is shown
 //   FOCUS in | FOCUS out     when the field gains or loses the keyboard
 //   TEXT <percent-encoded>   whenever the field's text changes
+//   KEY <chord>              for every letter pressed with Ctrl ("ctrl+c",
+//                            "ctrl+shift+v", "ctrl+alt+c")
 // and answers commands read from stdin, one per line:
+//   set <percent-encoded> -> SET (the field holds the text, all selected)
 //   ask <target>     -> DATA <target> <hex> | NODATA <target>
 //   targets          -> TARGETS <target> ...
 //   caret            -> CARET <n> (user-perceived characters before the cursor)
@@ -20,6 +29,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
@@ -44,7 +54,30 @@ void say(const QByteArray& line) {
 
 template <class Base>
 class Reporting : public Base {
+ public:
+  bool terminal = false;
+
  protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const auto mods = e->modifiers();
+    const int key = e->key();
+    if ((mods & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
+      QByteArray chord = "ctrl+";
+      if (mods & Qt::ShiftModifier) chord += "shift+";
+      if (mods & Qt::AltModifier) chord += "alt+";
+      chord += char('a' + (key - Qt::Key_A));
+      say("KEY " + chord);
+      if (terminal) {
+        const bool shifted = (mods & Qt::ShiftModifier) && !(mods & Qt::AltModifier);
+        if (shifted && key == Qt::Key_C) this->copy();
+        if (shifted && key == Qt::Key_V) this->paste();
+        // A terminal hands every other Ctrl key to the program it runs.
+        return;
+      }
+    }
+    Base::keyPressEvent(e);
+  }
+
   void focusInEvent(QFocusEvent* e) override {
     Base::focusInEvent(e);
     say("FOCUS in");
@@ -63,6 +96,17 @@ struct Field {
   QWidget* widget() const { return line ? static_cast<QWidget*>(line) : lines; }
   QString text() const { return line ? line->text() : lines->toPlainText(); }
   int cursor() const { return line ? line->cursorPosition() : lines->textCursor().position(); }
+  void set(const QString& text) {
+    widget()->blockSignals(true);
+    if (line) {
+      line->setText(text);
+      line->selectAll();
+    } else {
+      lines->setPlainText(text);
+      lines->selectAll();
+    }
+    widget()->blockSignals(false);
+  }
   void clear() {
     widget()->blockSignals(true);
     if (line) line->clear();
@@ -150,6 +194,9 @@ void command(const QByteArray& raw, Field& field, Barrier& barrier) {
     say(out);
   } else if (line == "text") {
     say("NOW " + QUrl::toPercentEncoding(field.text()));
+  } else if (line.startsWith("set ")) {
+    field.set(QUrl::fromPercentEncoding(line.mid(4)));
+    say("SET");
   } else if (line == "caret") {
     say("CARET " + QByteArray::number(characters(field.text().left(field.cursor()))));
   } else if (line == "clear") {
@@ -164,23 +211,50 @@ void command(const QByteArray& raw, Field& field, Barrier& barrier) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const QString title = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral("vd-paste-probe");
+  QString title = QStringLiteral("vd-paste-probe");
+  QByteArray wmClass;
+  bool terminal = false, multiline = false;
+  const QStringList args = app.arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == "--class" && i + 1 < args.size())
+      wmClass = args[++i].toUtf8();
+    else if (args[i] == "--terminal")
+      terminal = true;
+    else if (args[i] == "--multiline")
+      multiline = true;
+    else if (i == 1)
+      title = args[i];
+  }
 
   QWidget window;
   window.setWindowTitle(title);
   auto* layout = new QVBoxLayout(&window);
   Field field;
-  const bool multiline = argc > 2 && QByteArray(argv[2]) == "--multiline";
   auto report = [&field] { say("TEXT " + QUrl::toPercentEncoding(field.text())); };
   if (multiline) {
     field.lines = new Reporting<QPlainTextEdit>;
+    field.lines->terminal = terminal;
     QObject::connect(field.lines, &QPlainTextEdit::textChanged, report);
   } else {
     field.line = new Reporting<QLineEdit>;
+    field.line->terminal = terminal;
     QObject::connect(field.line, &QLineEdit::textChanged, report);
   }
   layout->addWidget(field.widget());
   window.resize(400, multiline ? 200 : 80);
+  if (!wmClass.isEmpty()) {
+    // Set on the native window before it is mapped, so the window manager
+    // and everyone asking it see this class from the start.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+      QByteArray value = wmClass;
+      value.replace(',', '\0');
+      value.append('\0');
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), XCB_ATOM_WM_CLASS,
+                          XCB_ATOM_STRING, 8, uint32_t(value.size()), value.constData());
+      xcb_flush(c);
+    }
+  }
 
   window.show();
   Barrier barrier;

@@ -64,6 +64,29 @@ TEST(X11KeySynth, LeavesACtrlTheUserHoldsDown) {
   run("xdotool", {"keyup", "ctrl"});
 }
 
+TEST(X11KeySynth, TheFrontApplicationsClassChoosesTheKeys) {
+  X11KeySynth keys;
+  ASSERT_TRUE(keys.available());
+  struct Case {
+    const char* wmClass;
+    const char* chord;  // what a paste sends; empty: nothing
+  };
+  for (const Case& c : {Case{"gnome-terminal-server,Gnome-terminal", "ctrl+shift+v"},
+                        Case{"konsole,konsole", "ctrl+shift+v"},
+                        Case{"urxvt,URxvt", "ctrl+alt+v"},
+                        Case{"xterm,XTerm", ""},
+                        Case{"gedit,Gedit", "ctrl+v"}}) {
+    test::PasteProbe probe(QStringLiteral("vd-keys"), false, {QStringLiteral("--class"), QString::fromLatin1(c.wmClass),
+                                                       QStringLiteral("--terminal")});
+    ASSERT_TRUE(probe.focus()) << c.wmClass;
+    copyWithXclip(QByteArray("pasted into ") + c.wmClass);
+    EXPECT_EQ(keys.postPaste(), *c.chord != 0) << c.wmClass;
+    const auto key = probe.nextKey(*c.chord ? 5000 : 500);
+    EXPECT_EQ(key.value_or("").toStdString(), c.chord) << c.wmClass;
+    EXPECT_EQ(keys.modifiers(), 0u) << "every synthetic modifier is released again";
+  }
+}
+
 TEST(X11Trust, TrustedWithXtestAndNotWithoutADisplay) {
   X11Trust trust;
   EXPECT_TRUE(trust.accessibility());
