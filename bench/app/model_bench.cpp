@@ -1,7 +1,8 @@
 // The panel's cost per keystroke: the model's reload with a query over an
 // encrypted history of 100,000 clips, everything the reload re-reads
 // included (the list, the queue, snippets, boards, the count and the
-// source applications).
+// source applications); the same for the word with about 1,000 matches
+// over a plain history of the same clips, side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +24,12 @@ struct History {
   std::unique_ptr<AppModel> model;
   ManualClock clock;
 
-  explicit History(int clips) {
+  History(int clips, bool encrypted) {
     char tmpl[] = "/tmp/vd-model-bench-XXXXXX";
     dir = ::mkdtemp(tmpl);
-    auto db = std::make_unique<ClipStore>((dir / "history.db").string(), Bytes(32, 5), ClipStore::Tokenizer::trigram);
+    auto db = std::make_unique<ClipStore>((dir / "history.db").string(),
+                                          encrypted ? std::optional(Bytes(32, 5)) : std::nullopt,
+                                          ClipStore::Tokenizer::trigram);
     // A vocabulary of made-up words used with a skewed frequency, as in
     // real text, plus a few real words that each turn up in about one clip
     // in a hundred.
@@ -76,7 +79,12 @@ struct History {
 };
 
 History& history() {
-  static History h(100'000);
+  static History h(100'000, true);
+  return h;
+}
+
+History& plainHistory() {
+  static History h(100'000, false);
   return h;
 }
 
@@ -97,6 +105,22 @@ BENCHMARK_CAPTURE(BM_ReloadWithQuery, two_words, "weekly budget")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_ReloadWithQuery, rare, "99917")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_ReloadWithQuery, short_query, "in")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_ReloadWithQuery, empty, "")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+namespace {
+
+void BM_ReloadPlain(benchmark::State& state, const char* query) {
+  auto& h = plainHistory();
+  h.model->setQuery(query);
+  for (auto _ : state) {
+    h.model->reload();
+    benchmark::DoNotOptimize(h.model->clips().data());
+  }
+  state.counters["listed"] = double(h.model->clips().size());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ReloadPlain, word, "invoice")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The store's search alone, for the same queries: what the model adds is
 // the difference.

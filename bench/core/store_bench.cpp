@@ -1,6 +1,7 @@
 // The history's search as the panel runs it (limit 200, no filter), over an
 // encrypted store and over a plain one with the same schema and the same
-// clips, plus the insert rate with de-duplication. 100,000 clips always;
+// clips, the size of both files against the text they hold, and the insert
+// rate with de-duplication. 100,000 clips always;
 // 1,000,000 when VD_BENCH_MILLION=1 is set (building takes minutes).
 //
 // Each search benchmark runs one pass of many queries and reports the median
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 struct Histories {
   std::filesystem::path folder;
   std::unique_ptr<ClipStore> encrypted, plain;
+  std::int64_t textBytes = 0, encryptedBytes = 0, plainBytes = 0;
   ~Histories() {
     encrypted.reset();
     plain.reset();
@@ -42,16 +44,21 @@ struct Histories {
   }
 };
 
-void fill(ClipStore& store, std::int64_t clips) {
+// Returns the bytes of text the clips hold.
+std::int64_t fill(ClipStore& store, std::int64_t clips) {
   Corpus corpus;
   const std::int64_t batch = 10000;
+  std::int64_t text = 0;
   for (std::int64_t start = 0; start < clips; start += batch) {
     store.transaction([&] {
       for (std::int64_t i = start; i < std::min(clips, start + batch); ++i) {
-        store.insert(corpus.clip(i), true);
+        const auto r = corpus.clip(i);
+        text += static_cast<std::int64_t>(r.text.size());
+        store.insert(r, true);
       }
     });
   }
+  return text;
 }
 
 // Never destroyed by itself: the stores must close before the encrypting
@@ -74,7 +81,7 @@ Histories& histories(std::int64_t clips) {
                                              Bytes(32, 0x42), ClipStore::Tokenizer::trigram);
   static const bool cleanup = [] { return std::atexit([] { built().clear(); }) == 0; }();
   (void)cleanup;
-  fill(*h->encrypted, clips);
+  h->textBytes = fill(*h->encrypted, clips);
   const auto t1 = Clock::now();
   h->plain = std::make_unique<ClipStore>((h->folder / "plain.db").string(), std::nullopt,
                                          ClipStore::Tokenizer::trigram);
@@ -87,11 +94,14 @@ Histories& histories(std::int64_t clips) {
                                              Bytes(32, 0x42), ClipStore::Tokenizer::trigram);
   h->plain = std::make_unique<ClipStore>((h->folder / "plain.db").string(), std::nullopt,
                                          ClipStore::Tokenizer::trigram);
+  // Closed once, so the log is checkpointed into the files.
+  h->encryptedBytes = ClipStore::fileSize((h->folder / "encrypted.db").string());
+  h->plainBytes = ClipStore::fileSize((h->folder / "plain.db").string());
   std::fprintf(stderr, "built %lld clips: encrypted %.1f s (%lld bytes), plain %.1f s (%lld bytes)\n",
                static_cast<long long>(clips), std::chrono::duration<double>(t1 - t0).count(),
-               static_cast<long long>(ClipStore::fileSize((h->folder / "encrypted.db").string())),
+               static_cast<long long>(h->encryptedBytes),
                std::chrono::duration<double>(t2 - t1).count(),
-               static_cast<long long>(ClipStore::fileSize((h->folder / "plain.db").string())));
+               static_cast<long long>(h->plainBytes));
   return *h;
 }
 
@@ -149,9 +159,22 @@ void BM_SearchFallback(benchmark::State& state) {
   searchBoth(state, corpus.shortTerms(40));
 }
 
-// Two letters that hardly occur: the pattern has to look at every clip.
+// Two letters that occur in few clips: answered from the index's
+// vocabulary (a scan of every clip before).
 void BM_SearchFallbackRare(benchmark::State& state) {
   searchBoth(state, {"qz", "xj", "zq", "jx", "vq"});
+}
+
+// history.db against the text it holds, both stores, closed and
+// checkpointed.
+void BM_FileSize(benchmark::State& state) {
+  auto& h = histories(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(h.textBytes);
+  state.counters["text_MB"] = double(h.textBytes) / 1e6;
+  state.counters["enc_MB"] = double(h.encryptedBytes) / 1e6;
+  state.counters["plain_MB"] = double(h.plainBytes) / 1e6;
+  state.counters["enc_x_text"] = double(h.encryptedBytes) / double(h.textBytes);
+  state.counters["plain_x_text"] = double(h.plainBytes) / double(h.textBytes);
 }
 
 // One autocommitted insert per clip, as captures arrive; a third repeat an
@@ -179,6 +202,7 @@ void registerAll(std::int64_t clips) {
       ->Arg(clips)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SearchFallbackRare", BM_SearchFallbackRare)
       ->Arg(clips)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FileSize", BM_FileSize)->Arg(clips)->Iterations(1);
   benchmark::RegisterBenchmark("BM_InsertDedupe", BM_InsertDedupe)
       ->Args({clips, 1})->Args({clips, 0})->Iterations(3000)->Unit(benchmark::kMicrosecond);
 }
