@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
       [](const std::string& line) { logInfo(line); },
   });
 
+  ShortcutActions::setShared(&shortcuts);
+
   DebugArguments switches{
       panel,
       windows,

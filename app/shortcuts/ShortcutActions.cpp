@@ -1,6 +1,12 @@
 #include "app/shortcuts/ShortcutActions.h"
 
 namespace vd {
+namespace {
+ShortcutActions* sharedActions = nullptr;
+}
+
+ShortcutActions* ShortcutActions::shared() { return sharedActions; }
+void ShortcutActions::setShared(ShortcutActions* actions) { sharedActions = actions; }
 
 void ShortcutActions::registerHotkeys() {
   const HotkeyTable stored = d_.stored ? d_.stored() : HotkeyTable{};

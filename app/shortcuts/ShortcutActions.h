@@ -36,6 +36,11 @@ class ShortcutActions {
 
   explicit ShortcutActions(Deps deps) : d_(std::move(deps)) {}
 
+  // The application's one set, which the Shortcuts page runs again after
+  // every change of a stored shortcut; set once at start-up.
+  static ShortcutActions* shared();
+  static void setShared(ShortcutActions* actions);
+
   void registerHotkeys();
 
  private:
