@@ -60,9 +60,18 @@ xcb_keysym_t keysymFor(KeyStroke::Key k) {
   return XK_BackSpace;
 }
 
-xcb_keysym_t keysymForCodePoint(char32_t cp) {
+// Layouts name most characters by their older keysyms (Cyrillic_zhe, not
+// U+0436), so those are looked for first.
+xcb_keysym_t layoutKeysymFor(char32_t cp) {
   const xkb_keysym_t ks = xkb_utf32_to_keysym(cp);
   return ks ? ks : xcb_keysym_t(0x1000000 + cp);
+}
+
+// What a spare key is mapped to: the character's Unicode keysym, except for
+// the controls, whose keysyms are keys (Tab, Return, BackSpace).
+xcb_keysym_t spareKeysymFor(char32_t cp) {
+  if (cp < 0x20 || cp == 0x7f) return layoutKeysymFor(cp);
+  return xcb_keysym_t(0x1000000 + cp);
 }
 
 // A key to press and the modifier keys to hold around it.
@@ -368,13 +377,15 @@ bool X11KeySynth::type(const std::vector<KeyStroke>& strokes, const KeyPosted& p
     return pick;
   };
 
-  auto typeKeysym = [&](xcb_keysym_t ks) {
-    if (auto p = layout.find(ks, t.holds)) {
-      batch.push_back(*p);
-      return;
+  auto typeKeysym = [&](xcb_keysym_t ks, xcb_keysym_t spareKs) {
+    for (xcb_keysym_t candidate : {ks, spareKs}) {
+      if (auto p = layout.find(candidate, t.holds)) {
+        batch.push_back(*p);
+        return;
+      }
     }
-    std::optional<xcb_keycode_t> kc = spareFor(ks);
-    if (!kc) kc = spareFor(ks);  // after a full batch went out
+    std::optional<xcb_keycode_t> kc = spareFor(spareKs);
+    if (!kc) kc = spareFor(spareKs);  // after a full batch went out
     if (!kc) return;             // no spare keys at all: the character is skipped
     t.used[*kc] = ++t.tick;
     inBatch[*kc] = true;
@@ -383,11 +394,14 @@ bool X11KeySynth::type(const std::vector<KeyStroke>& strokes, const KeyPosted& p
 
   for (const KeyStroke& s : strokes) {
     if (s.kind == KeyStroke::Kind::key) {
-      for (int i = 0; i < s.count; ++i) typeKeysym(keysymFor(s.key));
+      for (int i = 0; i < s.count; ++i) typeKeysym(keysymFor(s.key), keysymFor(s.key));
       continue;
     }
     if (!UnicodeText::isValidUtf8(s.text)) continue;
-    for (std::size_t pos = 0; pos < s.text.size();) typeKeysym(keysymForCodePoint(UnicodeText::decode(s.text, pos)));
+    for (std::size_t pos = 0; pos < s.text.size();) {
+      const char32_t cp = UnicodeText::decode(s.text, pos);
+      typeKeysym(layoutKeysymFor(cp), spareKeysymFor(cp));
+    }
     // A chunk ends here: its spares are written in one go before its keys.
     flush();
   }
