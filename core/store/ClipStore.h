@@ -26,8 +26,10 @@ namespace vd {
 
 // The history database: one connection to an encrypted SQLite file holding
 // clips, tags, boards, the paste queue and snippets, with a full-text index
-// over each clip's search text. Writes and the search throw ClipStoreError;
-// the small reads used for display return what they could read.
+// over each clip's search text, keyed by a recency sequence (ClipRecency.h)
+// so it lists matches newest first. Writes and the search throw
+// ClipStoreError; the small reads used for display return what they could
+// read.
 //
 // The connection is opened in serialized mode, so single calls may come from
 // any thread; the insert and the queue move assume nobody else uses the
