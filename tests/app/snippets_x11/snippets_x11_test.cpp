@@ -6,6 +6,7 @@
 #include <xcb/xtest.h>
 
 #include <QProcess>
+#include <QWindow>
 #include <cstdlib>
 
 #include "GtkEntry.h"
@@ -205,6 +206,42 @@ TEST_F(SnippetDesktop, AnotherClientsGrabIsSecureInput) {
   EXPECT_EQ(prompt.text().value_or("?").toStdString(), ";sig ");  // nothing late
   ASSERT_TRUE(xdotool({"type", ";sig "}));
   EXPECT_EQ(probe.waitText(kRendered).toStdString(), kRendered.toStdString());
+}
+
+struct KeyCounter : QObject {
+  int presses = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) ++presses;
+    return false;
+  }
+};
+
+// Our own panel takes the keyboard with a grab of its own, as a password
+// prompt does; it is no secure input, and what is typed into it expands
+// nowhere.
+TEST_F(SnippetDesktop, OurPanelsGrabIsNoSecureInputAndExpandsNothing) {
+  test::PasteProbe probe("vd-snippet-probe");
+  ASSERT_TRUE(probe.focus());
+  QWindow panelWindow;
+  panelWindow.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::X11BypassWindowManagerHint);
+  panelWindow.resize(200, 100);
+  KeyCounter keysInPanel;
+  panelWindow.installEventFilter(&keysInPanel);
+  panelWindow.show();
+  ASSERT_TRUE(spinFor([&] { return panelWindow.isExposed(); }));
+  ASSERT_TRUE(spinFor([&] { return panelWindow.setKeyboardGrabEnabled(true); }));
+  panelOpen = true;
+  EXPECT_TRUE(listener.keyboardGrabbedElsewhere());  // the server sees only a grab
+  settle(3500);  // a sync or more
+  EXPECT_EQ(typer.status(), SnippetTyper::Status::running);
+  ASSERT_TRUE(xdotool({"type", ";sig "}));
+  settle(600);
+  panelWindow.setKeyboardGrabEnabled(false);
+  panelWindow.hide();
+  panelOpen = false;
+  EXPECT_EQ(keysInPanel.presses, 5);  // xdotool's, and none typed by us
+  EXPECT_EQ(probe.currentText().value_or("?").toStdString(), "");
 }
 
 // evdev keycodes for keys pressed by position.
