@@ -336,6 +336,22 @@ TEST_F(TyperTest, WaitsForHeldModifiersAndRestoresKeysAfterASettle) {
   EXPECT_EQ(keys.typed.size(), 2u);
 }
 
+// The space that ended the trigger may still be down: a key pressed under
+// it would be taken for its repeat.
+TEST_F(TyperTest, WaitsForTheEndingKeyToComeUp) {
+  type(";sig");
+  KeyInput sp = key(XK_space, " ", 65);
+  sp.kind = KeyInput::Kind::keyDown;
+  listener.deliver(sp);
+  settle();
+  clock.advance(SnippetTyper::kModifierLook * 3);
+  EXPECT_TRUE(keys.typed.empty());
+  sp.kind = KeyInput::Kind::keyUp;
+  listener.deliver(sp);
+  clock.advance(SnippetTyper::kModifierLook);
+  EXPECT_EQ(keys.typed.size(), 1u);
+}
+
 TEST_F(TyperTest, KeysWhileDisabledAreIgnored) {
   host.setEnabled(false);
   type(";sig");
