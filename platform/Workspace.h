@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Subscribers.h"
+#include "platform/Subscription.h"
+
 namespace vd {
 
 // A running application as the workspace sees it.
@@ -36,14 +39,30 @@ class Workspace {
   virtual std::optional<RunningApp> frontmostApplication() = 0;
 
   // Called on the main thread after the active application changed, and
-  // after the current virtual desktop changed. One handler each; setting
+  // after the current virtual desktop changed, for as long as the
+  // subscription is kept.
+  Subscription subscribeActivation(ActivationHandler handler) { return activation_.add(std::move(handler)); }
+  Subscription subscribeSpaceChange(std::function<void()> handler) { return space_.add(std::move(handler)); }
+
+  // One handler each of the same, for owners that need no more: setting
   // another replaces it, an empty one removes it.
-  virtual void setActivationHandler(ActivationHandler handler) = 0;
-  virtual void setSpaceChangeHandler(std::function<void()> handler) = 0;
+  void setActivationHandler(ActivationHandler handler) { activationSlot_ = subscribeActivation(std::move(handler)); }
+  void setSpaceChangeHandler(std::function<void()> handler) { spaceSlot_ = subscribeSpaceChange(std::move(handler)); }
 
   // Opens a URL with the desktop's handler, never through a shell; false
   // when the text is no URL or nothing opened it.
   virtual bool openURL(std::string_view url) = 0;
+
+ protected:
+  void publishActivation(const std::optional<RunningApp>& front) { activation_(front); }
+  void publishSpaceChange() { space_(); }
+  bool watchesActivation() const { return !activation_.empty(); }
+  bool watchesSpaceChange() const { return !space_.empty(); }
+
+ private:
+  Subscribers<const std::optional<RunningApp>&> activation_;
+  Subscribers<> space_;
+  Subscription activationSlot_, spaceSlot_;
 };
 
 }  // namespace vd

@@ -7,7 +7,8 @@ VD_BUILD_PACKAGES=(
   libsqlite3-dev libssl-dev libicu-dev nlohmann-json3-dev
   libsecret-1-dev libtesseract-dev tesseract-ocr-eng libzbar-dev
   libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xkb-dev
-  libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-shape0-dev libxkbcommon-x11-dev
+  libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-shape0-dev libxcb-screensaver0-dev
+  libxkbcommon-x11-dev
   qt6-base-dev qt6-declarative-dev qt6-image-formats-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-shapes
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
@@ -19,7 +20,7 @@ VD_BUILD_PACKAGES=(
 VD_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools qrencode
-  x11-xkb-utils python3-gi gir1.2-gtk-3.0
+  x11-xkb-utils python3-gi gir1.2-gtk-3.0 x11-xserver-utils xcompmgr x11-apps
 )
 
 # What the start command needs to run Vandrel on a virtual desktop when there

@@ -16,24 +16,18 @@ class FakeWorkspace final : public Workspace {
 
   void activate(std::optional<RunningApp> app) {
     front = std::move(app);
-    if (activation_) activation_(front);
+    publishActivation(front);
   }
   void changeSpace() {
-    if (space_) space_();
+    publishSpaceChange();
   }
 
   std::optional<RunningApp> frontmostApplication() override { return front; }
-  void setActivationHandler(ActivationHandler handler) override { activation_ = std::move(handler); }
-  void setSpaceChangeHandler(std::function<void()> handler) override { space_ = std::move(handler); }
   bool openURL(std::string_view url) override {
     if (url.find(':') == std::string_view::npos) return false;
     opened.emplace_back(url);
     return true;
   }
-
- private:
-  ActivationHandler activation_;
-  std::function<void()> space_;
 };
 
 }  // namespace vd

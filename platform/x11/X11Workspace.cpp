@@ -220,14 +220,19 @@ void X11Workspace::drain() {
     }
     std::free(e);
   }
-  if (activeChanged && activation_) {
+  if (activeChanged && watchesActivation()) {
     auto front = frontmostApplication();
-    if (front != lastFront_) {
+    if (!frontKnown_ || front != lastFront_) {
       lastFront_ = front;
-      activation_(front);
+      frontKnown_ = true;
+      publishActivation(front);
     }
+  } else if (activeChanged) {
+    // Unwatched changes leave the last front unknown, so the next watched
+    // one is told whatever it is.
+    frontKnown_ = false;
   }
-  if (desktopChanged && space_) space_();
+  if (desktopChanged) publishSpaceChange();
 }
 
 bool X11Workspace::openURL(std::string_view url) {

@@ -31,8 +31,6 @@ class X11Workspace final : public Workspace {
   bool available() const { return root_ != 0; }
 
   std::optional<RunningApp> frontmostApplication() override;
-  void setActivationHandler(ActivationHandler handler) override { activation_ = std::move(handler); }
-  void setSpaceChangeHandler(std::function<void()> handler) override { space_ = std::move(handler); }
   bool openURL(std::string_view url) override;
 
   // A desktop entry as far as the workspace needs it.
@@ -54,9 +52,8 @@ class X11Workspace final : public Workspace {
   std::uint32_t root_ = 0;
   std::uint32_t activeAtom_ = 0, desktopAtom_ = 0;
   std::unique_ptr<QSocketNotifier> notifier_;
-  ActivationHandler activation_;
-  std::function<void()> space_;
   std::optional<RunningApp> lastFront_;
+  bool frontKnown_ = true;
   bool entriesLoaded_ = false;
   double entriesAt_ = 0;
   std::map<std::string, Entry> byId_;

@@ -1,0 +1,140 @@
+#include "app/panel/NotchPanel.h"
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSurfaceFormat>
+#include <cmath>
+
+#include "core/panel/PanelPlacement.h"
+
+namespace vd {
+namespace {
+
+xcb_connection_t* qtConnection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+NotchPanel::NotchPanel(Clock& clock, std::function<void(const std::string&)> log)
+    : clock_(clock), log_(std::move(log)) {
+  setTitle(kTitle);
+  setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+  QSurfaceFormat f = format();
+  f.setAlphaBufferSize(8);
+  setFormat(f);
+  setColor(Qt::transparent);
+  resize(int(PanelPlacement::kWindowSize.width), int(PanelPlacement::kWindowSize.height));
+  setMinimumSize(size());
+  setMaximumSize(size());
+  if (qGuiApp) qGuiApp->installNativeEventFilter(this);
+}
+
+NotchPanel::~NotchPanel() {
+  if (grabTimer_) clock_.cancel(grabTimer_);
+  if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+void NotchPanel::setFrame(const ScreenRect& r) { setPosition(int(std::lround(r.x)), int(std::lround(r.y))); }
+
+ScreenRect NotchPanel::frame() const {
+  return {double(x()), double(y()), PanelPlacement::kWindowSize.width, PanelPlacement::kWindowSize.height};
+}
+
+void NotchPanel::orderFront() {
+  if (!QQuickWindow::isVisible()) {
+    // The shape goes on before the first map, so no black frame flashes.
+    create();
+    applyShape();
+  }
+  show();
+  raise();
+}
+
+void NotchPanel::makeKey() {
+  orderFront();
+  grab(clock_.now() + kGrabRetry);
+}
+
+void NotchPanel::grab(Date until) {
+  grabTimer_ = 0;
+  if (!QQuickWindow::isVisible() || grabbed_) return;
+  // The server refuses a grab on a window it has not mapped yet, and while
+  // another client holds the keyboard.
+  if (setKeyboardGrabEnabled(true)) {
+    grabbed_ = true;
+    return;
+  }
+  if (clock_.now() >= until) {
+    if (log_) log_("panel: the keyboard is held elsewhere; the panel takes clicks only");
+    return;
+  }
+  grabTimer_ = clock_.after(kGrabLook, [this, until] { grab(until); });
+}
+
+void NotchPanel::orderOut() {
+  if (grabTimer_) {
+    clock_.cancel(grabTimer_);
+    grabTimer_ = 0;
+  }
+  const bool was = grabbed_;
+  if (grabbed_) {
+    setKeyboardGrabEnabled(false);
+    grabbed_ = false;
+  }
+  hide();
+  if (was && resign_) resign_();
+}
+
+void NotchPanel::setSurface(ScreenSize surface, bool compositing) {
+  if (surface == surface_ && compositing == compositing_ && shaped_) return;
+  surface_ = surface;
+  compositing_ = compositing;
+  if (handle()) applyShape();
+}
+
+void NotchPanel::applyShape() {
+  xcb_connection_t* c = qtConnection();
+  if (!c || !handle()) return;
+  const xcb_window_t w = xcb_window_t(winId());
+  const double width = PanelPlacement::kWindowSize.width;
+  xcb_rectangle_t r{std::int16_t(std::lround((width - surface_.width) / 2)), 0,
+                    std::uint16_t(std::max(0L, std::lround(surface_.width))),
+                    std::uint16_t(std::max(0L, std::lround(surface_.height)))};
+  if (compositing_) {
+    // Drawn whole; only the input is cut.
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE);
+  } else {
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 1, &r);
+  }
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 1, &r);
+  xcb_flush(c);
+  shaped_ = true;
+}
+
+bool NotchPanel::hasModalLayer() const {
+  const QQuickItem* root = contentItem();
+  if (!root) return false;
+  for (const QQuickItem* child : root->childItems())
+    if (child->property("modalLayer").toBool()) return true;
+  return false;
+}
+
+bool NotchPanel::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t" || !grabbed_ || !handle()) return false;
+  auto* ev = static_cast<xcb_generic_event_t*>(message);
+  if ((ev->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+  auto* f = reinterpret_cast<xcb_focus_out_event_t*>(ev);
+  // The grab ended without us: the window went unviewable.
+  if (f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB) {
+    grabbed_ = false;
+    QMetaObject::invokeMethod(this, [this] { if (resign_) resign_(); }, Qt::QueuedConnection);
+  }
+  return false;
+}
+
+}  // namespace vd

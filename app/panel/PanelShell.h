@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/panel/PanelWindow.h"
+#include "platform/Clock.h"
+
+class QQmlApplicationEngine;
+
+namespace vd {
+
+class AppModel;
+class PanelState;
+
+// Builds the notch panel's window with its view tree from the "Vandrel"
+// QML module: PanelRoot, given the panel state and the model as its
+// required properties, inside a NotchPanel.
+namespace PanelShell {
+
+// What a process sets once before its first QML engine and window: the
+// Basic controls style and OpenGL (llvmpipe under Xvfb).
+void prepare();
+
+// The module's types, registered with the engine's type system; done by
+// build() itself, and safe to repeat.
+void registerTypes(QQmlApplicationEngine& engine);
+
+// Nothing when the view could not be made (its errors are logged).
+std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& state, AppModel& model,
+                                   Clock& clock, std::function<void(const std::string&)> log);
+
+}  // namespace PanelShell
+}  // namespace vd
