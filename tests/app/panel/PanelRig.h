@@ -1,0 +1,109 @@
+#pragma once
+// The panel controller over fakes: one 1920 x 1080 screen with a 32 px top
+// panel, a window that records what it is told, the manual clock, and the
+// model rig of the model tests.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/ModelFakes.h"
+#include "app/panel/PanelController.h"
+#include "app/panel/PanelWindow.h"
+#include "platform/fake/FakeDisplayPrefs.h"
+#include "platform/fake/FakeEventMonitors.h"
+#include "platform/fake/FakeScreens.h"
+#include "platform/fake/FakeWorkspace.h"
+
+namespace vd::test {
+
+class FakePanelWindow final : public PanelWindow {
+ public:
+  ScreenRect at{0, 0, 1184, 632};
+  double alpha = 1;
+  bool visible = false, key = false, modal = false;
+  // Whether the server lets the window have the keyboard.
+  bool grabbable = true;
+  ScreenSize surface;
+  bool compositing = false;
+  int orderOuts = 0;
+  std::function<void()> resign;
+
+  void setFrame(const ScreenRect& f) override { at = f; }
+  ScreenRect frame() const override { return at; }
+  void setAlpha(double a) override { alpha = a; }
+  void orderFront() override { visible = true; }
+  void makeKey() override {
+    visible = true;
+    key = grabbable;
+  }
+  void orderOut() override {
+    ++orderOuts;
+    visible = false;
+    const bool was = key;
+    key = false;
+    if (was && resign) resign();
+  }
+  bool isKey() const override { return key; }
+  bool isVisible() const override { return visible; }
+  void setSurface(ScreenSize s, bool c) override {
+    surface = s;
+    compositing = c;
+  }
+  bool hasModalLayer() const override { return modal; }
+  void setResignHandler(std::function<void()> h) override { resign = std::move(h); }
+
+  // Another client took the keyboard, or the window went unviewable.
+  void loseKey() {
+    key = false;
+    if (resign) resign();
+  }
+};
+
+inline ScreenInfo screen(double x = 0, double band = 32, bool main = true) {
+  ScreenInfo s;
+  s.frame = {x, 0, 1920, 1080};
+  s.visible = {x, band, 1920, 1080 - band};
+  s.main = main;
+  return s;
+}
+
+inline RunningApp app(const std::string& id) { return {id, id, 42}; }
+
+struct PanelRig : ModelRig {
+  FakeWorkspace workspace;
+  FakeScreens screens;
+  FakeEventMonitors monitors;
+  FakeDisplayPrefs display;
+  std::string dropFrom = "notch";
+  bool ownWindowKey = false, modalWindow = false;
+  FakePanelWindow* window = nullptr;
+  std::vector<std::string> lines;
+  std::unique_ptr<PanelController> panel;
+
+  PanelRig() {
+    trusted = true;
+    screens.list = {screen()};
+    screens.at = ScreenPoint{500, 500};
+    workspace.front = app("org.example.Editor");
+    panel = std::make_unique<PanelController>(PanelController::Deps{
+        workspace, screens, monitors, display, clock, [this] { return dropFrom; },
+        [this](PanelState&) {
+          auto w = std::make_unique<FakePanelWindow>();
+          window = w.get();
+          return w;
+        },
+        nullptr, [this] { return ownWindowKey; }, [this] { return modalWindow; },
+        [this](const std::string& l) { lines.push_back(l); }});
+    panel->setModel(model.get());
+    panel->setup();
+  }
+
+  bool logged(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  // Lets every animation and delay run out.
+  void settle() { clock.advance(1.0); }
+  PanelMode mode() const { return panel->mode(); }
+};
+
+}  // namespace vd::test
