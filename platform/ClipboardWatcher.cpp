@@ -72,12 +72,16 @@ ClipboardWatcher::ClipboardWatcher(Deps deps) : deps_(std::move(deps)) {
 
 ClipboardWatcher::~ClipboardWatcher() {
   deps_.pasteboard.setOwnWriteObserver({});
+  if (timer_) deps_.pasteboard.setChangeHandler({});
   if (timer_) deps_.clock.cancel(*timer_);
   if (settleTimer_) deps_.clock.cancel(*settleTimer_);
 }
 
 void ClipboardWatcher::start() {
   if (timer_) return;
+  // Where the system tells of each change, the read starts from that word;
+  // the poll stays, as a safety net for a change it failed to tell.
+  told_ = deps_.pasteboard.setChangeHandler([this] { check(); });
   timer_ = deps_.clock.every(kPollInterval, kPollTolerance, [this] { tick(); });
 }
 
@@ -99,7 +103,10 @@ void ClipboardWatcher::tick() {
   const double gap = now - lastTick_;
   lastTick_ = now;
   if (gap > kStallGap) log("watcher: main thread was busy for " + std::to_string((long long)(gap * 1000)) + " ms");
+  check();
+}
 
+void ClipboardWatcher::check() {
   const std::int64_t c = deps_.pasteboard.changeCount();
   if (c == last_ || settling_) return;
   last_ = c;
@@ -111,10 +118,14 @@ void ClipboardWatcher::settled(std::int64_t c) {
   settleTimer_.reset();
   settling_ = false;
   const std::int64_t now = deps_.pasteboard.changeCount();
-  if (now == c)
+  if (now == c) {
     read(c);
-  else
-    last_ = now - 1;  // the next tick sees a change and settles again
+    return;
+  }
+  last_ = now - 1;  // the next tick sees a change and settles again
+  // Word of that change came while settling and went unheeded: settle for
+  // it now rather than at the next tick.
+  if (told_) check();
 }
 
 void ClipboardWatcher::read(std::int64_t c) {

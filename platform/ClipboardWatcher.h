@@ -27,9 +27,9 @@ class Workspace;
 // hands it to its owner. The only reader of the pasteboard on the capture
 // road; one lives for the whole process, on the main thread.
 //
-// Only the change count is read on a poll; the content is read once per
-// settled change. Whatever is on the pasteboard at creation is never
-// recorded.
+// Only the change count is read on a poll or on word of a change; the
+// content is read once per settled change. Whatever is on the pasteboard
+// at creation is never recorded.
 class ClipboardWatcher {
  public:
   struct Deps {
@@ -61,7 +61,8 @@ class ClipboardWatcher {
   ClipboardWatcher(const ClipboardWatcher&) = delete;
   ClipboardWatcher& operator=(const ClipboardWatcher&) = delete;
 
-  // Starts the poll; a second call does nothing.
+  // Starts watching: from the pasteboard's word of each change where it
+  // tells of them, and by the poll. A second call does nothing.
   void start();
 
   // The owner; without one nothing is read. The owner clears it before it
@@ -102,6 +103,8 @@ class ClipboardWatcher {
                           const std::optional<std::string>& name, const std::optional<Bytes>& payload,
                           RichFormat format);
   void tick();
+  // Starts settling when the count moved and nothing is settling.
+  void check();
   void settled(std::int64_t changeCount);
   void read(std::int64_t changeCount);
   std::optional<ClipRecord> readFiles(const std::optional<std::string>& app,
@@ -116,6 +119,7 @@ class ClipboardWatcher {
   CaptureSink* owner_ = nullptr;
   Date lastTick_ = 0;
   bool settling_ = false;
+  bool told_ = false;  // the pasteboard tells of changes
   std::optional<Bytes> pendingRTF_;
   std::optional<Bytes> pendingImage_;
 };

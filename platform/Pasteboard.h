@@ -74,6 +74,16 @@ class Pasteboard {
   // loses the paste. Nothing on a system that copies the data at write time.
   virtual std::optional<std::int64_t> contentRequests() { return std::nullopt; }
 
+  // Called soon after the change count moved, on the main thread from the
+  // event loop, never from inside a call on this pasteboard. Returns false
+  // when the system tells of no changes: then only polling sees them. A
+  // change may still go untold (a lost event), so callers keep polling,
+  // if rarely. An empty handler removes it.
+  virtual bool setChangeHandler(std::function<void()> handler) {
+    (void)handler;
+    return false;
+  }
+
   // Told the change count of each of our own writes and clears, so that the
   // watcher skips them whoever wrote through this pasteboard.
   void setOwnWriteObserver(std::function<void(std::int64_t)> observer) {

@@ -1,6 +1,6 @@
 // What the clipboard watcher costs while nothing is copied (CPU time of the
-// whole process over a stretch of polling, from getrusage), and how long a
-// copy by another client takes to reach the watcher's owner.
+// whole process over a stretch of watching, from getrusage), and how long a
+// copy by another client takes to be stored in an encrypted history.
 //
 // Needs an X display: run it inside scripts/desktop-session.sh.
 // VD_WATCHER_IDLE_SECONDS shortens the idle stretch (default 60).
@@ -12,12 +12,17 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/capture/TextRules.h"
+#include "core/store/ClipStore.h"
 #include "platform/CaptureSink.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/fake/FakeCaptureSettings.h"
@@ -31,9 +36,26 @@ using namespace vd;
 
 namespace {
 
-struct CountingSink final : CaptureSink {
+// Stores every clip in an encrypted history, as the application model does
+// (de-duplicated by fingerprint).
+struct StoringSink final : CaptureSink {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vd-watcher-bench-" + std::to_string(::getpid()));
+  std::unique_ptr<ClipStore> store;
   int clips = 0;
-  void captured(ClipRecord, std::int64_t) override { ++clips; }
+  StoringSink() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    store = std::make_unique<ClipStore>((dir / "history.db").string(), Bytes(32, 0x42), ClipStore::Tokenizer::trigram);
+  }
+  ~StoringSink() override {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+  void captured(ClipRecord r, std::int64_t) override {
+    store->insert(r, true);
+    ++clips;
+  }
   void secretNotSaved(const std::string&, std::int64_t) override {}
   void setCaptureBlocked(bool) override {}
 };
@@ -45,7 +67,7 @@ struct Live {
   QtClock clock;
   QtImageCodec codec;
   FakeCaptureSettings settings;
-  CountingSink sink;
+  StoringSink sink;
   ClipboardWatcher watcher{
       ClipboardWatcher::Deps{pb, ws, trust, clock, codec, settings, TextRules::standard(), [](std::string_view) {}}};
   Live() {
@@ -86,36 +108,45 @@ void BM_WatcherIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_WatcherIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_CopyToCapture(benchmark::State& state) {
+// From the moment the new owner's claim reaches us (the change count moves;
+// the check below looks every millisecond) to the clip stored.
+void BM_CopyToStored(benchmark::State& state) {
   Live live;
   spin(300);
   std::vector<double> delays;
   int n = 0;
+  using Steady = std::chrono::steady_clock;
   for (auto _ : state) {
+    const int before = live.sink.clips;
+    const std::int64_t count = live.pb.changeCount();
+    std::optional<Steady::time_point> copied;
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i"});
     xclip.waitForStarted(5000);
     xclip.write(QByteArray("benchmark copy ") + QByteArray::number(++n));
     xclip.closeWriteChannel();
-    while (xclip.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const int before = live.sink.clips;
-    const auto start = std::chrono::steady_clock::now();
+    const auto begun = Steady::now();
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (live.sink.clips != before || std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) loop.quit();
+      if (!copied && live.pb.changeCount() != count) copied = Steady::now();
+      if (live.sink.clips != before || Steady::now() - begun > std::chrono::seconds(3)) loop.quit();
     });
     check.start(1);
     loop.exec();
-    const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto stored = Steady::now();
+    const double d = std::chrono::duration<double>(stored - copied.value_or(begun)).count();
     delays.push_back(d);
     state.SetIterationTime(d);
+    xclip.waitForFinished(2000);
   }
   std::sort(delays.begin(), delays.end());
   state.counters["max_ms"] = delays.back() * 1000;
+  state.counters["p95_ms"] = delays[std::min(delays.size() - 1, delays.size() * 95 / 100)] * 1000;
   state.counters["median_ms"] = delays[delays.size() / 2] * 1000;
+  state.counters["clips"] = live.sink.clips;
 }
-BENCHMARK(BM_CopyToCapture)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToStored)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,10 +10,18 @@ constexpr std::string_view kFileURL = "public.file-url";
 constexpr std::string_view kColor = "com.apple.cocoa.pasteboard.color";
 }  // namespace
 
+void FakePasteboard::told() {
+  if (!tellOn || silent || !handler_) return;
+  tellOn->after(0, [this] {
+    if (handler_) handler_();
+  });
+}
+
 void FakePasteboard::copy(Item item, std::vector<std::string> urls) {
   item_ = std::move(item);
   urls_ = std::move(urls);
   ++count_;
+  told();
 }
 
 void FakePasteboard::copyText(const std::string& text) {
@@ -89,6 +97,7 @@ std::int64_t FakePasteboard::clear() {
   fetched = 0;
   ++count_;
   noteOwnWrite(count_);
+  told();
   return count_;
 }
 
@@ -105,6 +114,7 @@ std::int64_t FakePasteboard::write(const std::vector<Item>& items, const std::ve
   fetched = 0;
   ++count_;
   noteOwnWrite(count_);
+  told();
   return count_;
 }
 

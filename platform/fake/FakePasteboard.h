@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 
 namespace vd {
@@ -19,7 +20,16 @@ class FakePasteboard final : public Pasteboard {
   void copy(Item item, std::vector<std::string> urls = {});
   void copyText(const std::string& text);
   // Another owner took the selection without our knowing its content yet.
-  void bump() { ++count_; }
+  void bump() {
+    ++count_;
+    told();
+  }
+
+  // Plays a pasteboard that tells of changes: each foreign copy and each
+  // write is told through this clock's timers, as an event loop would tell
+  // it, unless `silent` plays a lost event. Without a clock nothing is told.
+  Clock* tellOn = nullptr;
+  bool silent = false;
 
   // Plays a pasteboard whose data is fetched on request, like X11's:
   // contentRequests() then reports `fetched`, which each write sets back
@@ -45,6 +55,10 @@ class FakePasteboard final : public Pasteboard {
   std::optional<std::int64_t> contentRequests() override {
     return lazy ? std::optional(fetched) : std::nullopt;
   }
+  bool setChangeHandler(std::function<void()> handler) override {
+    handler_ = std::move(handler);
+    return tellOn != nullptr;
+  }
   std::int64_t clear() override;
   std::int64_t write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs = {}) override;
 
@@ -52,7 +66,10 @@ class FakePasteboard final : public Pasteboard {
   static Bytes colorData(const Color& c);
 
  private:
+  void told();
+
   std::int64_t count_ = 0;
+  std::function<void()> handler_;
   Item item_;
   std::vector<std::string> urls_;
   Failure failure_ = Failure::none;

@@ -5,6 +5,8 @@
 #include <xcb/xfixes.h>
 
 #include <QClipboard>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QMimeData>
@@ -201,7 +203,42 @@ X11Pasteboard::X11Pasteboard(const std::string& display) {
 }
 
 X11Pasteboard::~X11Pasteboard() {
+  notifier_.reset();
   if (conn_) xcb_disconnect(conn_);
+}
+
+bool X11Pasteboard::setChangeHandler(std::function<void()> handler) {
+  changeHandler_ = std::move(handler);
+  if (!window_) return false;
+  if (!changeHandler_) {
+    notifier_.reset();
+    return true;
+  }
+  if (!notifier_) {
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(conn_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { pump(); });
+
+  }
+  return true;
+}
+
+void X11Pasteboard::tellChange() {
+  // Later, from the event loop: the change may have been seen in the middle
+  // of a read, whose caller must not be entered again.
+  if (!changeHandler_ || tellPending_ || !notifier_) return;
+  tellPending_ = true;
+  QTimer::singleShot(0, notifier_.get(), [this] {
+    tellPending_ = false;
+    if (changeHandler_) changeHandler_();
+  });
+}
+
+void X11Pasteboard::drainQueued() {
+  if (!window_) return;
+  while (xcb_generic_event_t* e = xcb_poll_for_queued_event(conn_)) {
+    handle(e);
+    std::free(e);
+  }
 }
 
 std::uint32_t X11Pasteboard::atom(const std::string& name) {
@@ -229,6 +266,7 @@ void X11Pasteboard::handle(void* raw) {
     if (ev->selection == clipboard_) {
       ++count_;
       if (ev->owner != ourOwner_) ourOwner_ = 0;
+      tellChange();
     }
   }
   // Everything else is a late answer to a read that gave up; dropped.
@@ -474,6 +512,7 @@ std::optional<Bytes> X11Pasteboard::fromQt(std::string_view type, std::size_t li
 }
 
 std::vector<std::string> X11Pasteboard::types() {
+  const DrainAtEnd drain{this};
   failure_ = Failure::none;
   pump();
   std::vector<std::string> out;
@@ -505,6 +544,7 @@ std::vector<std::string> X11Pasteboard::types() {
 }
 
 std::optional<Bytes> X11Pasteboard::data(std::string_view type, std::size_t limit) {
+  const DrainAtEnd drain{this};
   failure_ = Failure::none;
   pump();
   if (ownedByUs()) return fromQt(type, limit);
@@ -527,6 +567,7 @@ std::optional<Bytes> X11Pasteboard::received(const Target& target, std::optional
 }
 
 std::optional<std::string> X11Pasteboard::string(std::string_view type, std::size_t limit) {
+  const DrainAtEnd drain{this};
   failure_ = Failure::none;
   pump();
   if (ownedByUs()) {
@@ -595,6 +636,7 @@ std::int64_t X11Pasteboard::afterOwnChange() {
 }
 
 std::int64_t X11Pasteboard::clear() {
+  const DrainAtEnd drain{this};
   pump();
   const std::int64_t before = count_;
   if (qtClipboard()) qtClipboard()->clear(QClipboard::Clipboard);
@@ -613,6 +655,7 @@ std::int64_t X11Pasteboard::clear() {
 }
 
 std::int64_t X11Pasteboard::write(const std::vector<Item>& items, const std::vector<std::string>& fileURLs) {
+  const DrainAtEnd drain{this};
   auto content = [&] {
     auto* md = new ServedMimeData;
     QList<QUrl> urls;
@@ -669,6 +712,7 @@ std::int64_t X11Pasteboard::write(const std::vector<Item>& items, const std::vec
 }
 
 std::optional<std::int64_t> X11Pasteboard::contentRequests() {
+  const DrainAtEnd drain{this};
   pump();
   // Qt deletes our content once it is replaced, so it is looked at only
   // while it is still the clipboard's.

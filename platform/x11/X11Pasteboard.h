@@ -8,8 +8,12 @@
 
 #include "platform/Pasteboard.h"
 
+#include <functional>
+#include <memory>
+
 struct xcb_connection_t;
 class QMimeData;
+class QSocketNotifier;
 
 namespace vd {
 
@@ -24,7 +28,8 @@ namespace vd {
 //
 // The change count is our own: one for every owner change that XFixes
 // reports, our writes included. Events are taken in whenever the count is
-// asked for, so nothing has to run between polls.
+// asked for, and from the event loop as they arrive, which is when the
+// change handler hears of them.
 //
 // Needs a QGuiApplication on the xcb platform; main thread only.
 class X11Pasteboard final : public Pasteboard {
@@ -59,6 +64,8 @@ class X11Pasteboard final : public Pasteboard {
   // Counted as Qt hands our data to other clients; our own reads of it do
   // not count.
   std::optional<std::int64_t> contentRequests() override;
+  // Told from XFixes owner-change events as they arrive.
+  bool setChangeHandler(std::function<void()> handler) override;
 
   // The X11 target names that stand for a type identifier, best first, and
   // the type identifier a target stands for.
@@ -72,6 +79,15 @@ class X11Pasteboard final : public Pasteboard {
   };
 
   void pump();
+  // Handles the events xcb took in while it waited for replies: they never
+  // make the socket readable again, so the event loop would not hear of
+  // them. Every call that waits for replies does this as it ends.
+  void drainQueued();
+  struct DrainAtEnd {
+    X11Pasteboard* pb;
+    ~DrainAtEnd() { pb->drainQueued(); }
+  };
+  void tellChange();
   // Events travel as void*: xcb's event type cannot be declared ahead.
   void handle(void* event);
   std::uint32_t atom(const std::string& name);
@@ -102,6 +118,9 @@ class X11Pasteboard final : public Pasteboard {
   std::map<std::string, std::uint32_t> atoms_;
   std::map<std::uint32_t, std::string> names_;
   std::uint32_t propertySerial_ = 0;
+  std::function<void()> changeHandler_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool tellPending_ = false;
 
   std::int64_t count_ = 0;
   std::int64_t offeredAt_ = -1;

@@ -65,7 +65,9 @@ struct WatcherRig {
   std::vector<std::string> log;
   std::unique_ptr<ClipboardWatcher> watcher;
 
-  explicit WatcherRig(bool started = true) {
+  // `told`: the pasteboard tells of its changes, as X11's does.
+  explicit WatcherRig(bool started = true, bool told = false) {
+    if (told) pb.tellOn = &clock;
     ws.front = RunningApp{"org.gnome.TextEditor", "Text Editor", 4242};
     make();
     if (started) watcher->start();

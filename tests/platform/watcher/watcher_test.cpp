@@ -52,6 +52,54 @@ TEST(ClipboardWatcher, TwoChangesWithinTheSettleTimeGiveOneReadOfTheLast) {
   EXPECT_EQ(rig.pb.reads, 1);
 }
 
+TEST(ClipboardWatcher, WordOfAChangeStartsTheSettleAtOnce) {
+  WatcherRig rig(true, true);
+  rig.clock.advance(0.01);  // just after a start, long before the first tick
+  rig.pb.copyText("hello");
+  rig.clock.advance(0.059);
+  EXPECT_TRUE(rig.sink.clips.empty());
+  rig.clock.advance(0.002);  // 60 ms after the copy, no tick in between
+  EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{"hello"});
+  EXPECT_EQ(rig.pb.reads, 1);
+  rig.clock.advance(5);  // the poll finds nothing more to read
+  EXPECT_EQ(rig.pb.reads, 1);
+  EXPECT_EQ(rig.sink.clips.size(), 1u);
+}
+
+TEST(ClipboardWatcher, AChangeNobodyToldOfIsFoundByThePoll) {
+  WatcherRig rig(true, true);
+  rig.pb.silent = true;
+  rig.pb.copyText("untold");
+  rig.clock.advance(0.2);
+  EXPECT_TRUE(rig.sink.clips.empty());
+  rig.clock.advance(0.05 + 0.061);  // the tick at 0.25, then the settle
+  EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{"untold"});
+}
+
+TEST(ClipboardWatcher, WithWordOfChangesTwoCopiesWithinTheSettleGiveOneReadOfTheLast) {
+  WatcherRig rig(true, true);
+  rig.pb.copyText("draft");
+  rig.clock.advance(0.03);
+  rig.pb.copyText("final");  // told while settling: the settle after it starts at once
+  rig.clock.advance(0.03 + 0.061);
+  EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{"final"});
+  EXPECT_LT(rig.clock.now() - 1'800'000'000.0, ClipboardWatcher::kPollInterval);
+  rig.clock.advance(2);
+  EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{"final"});
+  EXPECT_EQ(rig.pb.reads, 1);
+}
+
+TEST(ClipboardWatcher, WithWordOfChangesOwnWritesAreStillSkippedOnce) {
+  WatcherRig rig(true, true);
+  rig.pb.write({{{kText, bytes("pasted")}}});
+  rig.clock.advance(1);
+  EXPECT_TRUE(rig.sink.clips.empty());
+  EXPECT_TRUE(rig.watcher->ownChangeCounts().empty());
+  rig.pb.copyText("pasted");
+  rig.clock.advance(0.061);
+  EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{"pasted"});
+}
+
 TEST(ClipboardWatcher, OwnWriteIsSkippedOnceAndALaterForeignCopyIsRecorded) {
   WatcherRig rig;
   // A write through the watched pasteboard registers itself.

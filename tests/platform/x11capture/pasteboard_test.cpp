@@ -50,6 +50,22 @@ TEST_F(X11PasteboardTest, ForeignTextIsCountedTypedAndRead) {
   EXPECT_EQ(pb.lastFailure(), Pasteboard::Failure::absent);
 }
 
+TEST_F(X11PasteboardTest, TellsOfANewOwnerFromTheEventLoop) {
+  int told = 0;
+  ASSERT_TRUE(pb.setChangeHandler([&] { ++told; }));
+  const std::int64_t before = pb.changeCount();
+  // Nothing asks the pasteboard in between: the event alone tells.
+  ASSERT_TRUE(xclipCopy("told"));
+  EXPECT_TRUE(spinFor([&] { return told > 0; }));
+  EXPECT_GT(pb.changeCount(), before);
+
+  pb.setChangeHandler({});
+  told = 0;
+  ASSERT_TRUE(xclipCopy("no longer told"));
+  spinFor([] { return false; }, 200);
+  EXPECT_EQ(told, 0);
+}
+
 TEST_F(X11PasteboardTest, OwnWritesCountOnceAndAreServedToOthers) {
   std::vector<std::int64_t> told;
   pb.setOwnWriteObserver([&](std::int64_t cc) { told.push_back(cc); });
