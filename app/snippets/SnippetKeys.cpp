@@ -13,7 +13,7 @@ enum class Role { reset, tab, space, backspace };
 
 // Sorted by keysym, for a binary search.
 constexpr auto kTable = [] {
-  std::array<std::pair<std::uint32_t, Role>, 19> t{{
+  std::array<std::pair<std::uint32_t, Role>, 18> t{{
       {XK_space, Role::space},
       {XK_ISO_Left_Tab, Role::tab},
       {XK_BackSpace, Role::backspace},
@@ -32,7 +32,6 @@ constexpr auto kTable = [] {
       {XK_F2, Role::reset},
       {XK_F4, Role::reset},
       {XK_Delete, Role::reset},
-      {XK_KP_Space, Role::space},
   }};
   std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return t;
