@@ -1,5 +1,6 @@
 #include "app/panel/DialogAlerts.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,7 +13,13 @@
 namespace vd {
 
 void DialogAlerts::ask(const Alert& alert, std::function<void(AlertAnswer)> answered) {
+  // Widgets need a widget application; without one nobody can be asked.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    answered({-1, {}});
+    return;
+  }
   auto* dialog = new QDialog;
+  dialog->setObjectName(QStringLiteral("vd-alert"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Vandrel"));
   auto* layout = new QVBoxLayout(dialog);
