@@ -16,6 +16,7 @@ namespace {
 
 // How long an armed queue copy waits for the front application's copy.
 constexpr double kQueueArmSeconds = 2.5;
+constexpr double kCopySettleSeconds = 0.05;
 
 }  // namespace
 
@@ -45,7 +46,16 @@ void AppModel::copyIntoQueue() {
   }
   QPointer<AppModel> self(this);
   service->afterModifiersReleased([self] {
-    if (self) self->postQueueCopy();
+    if (!self) return;
+    // The shortcut that started this was grabbed from the application in
+    // front; a toolkit may take a moment after the grab ends to see its own
+    // keyboard state again, and a copy key it misreads copies nothing.
+    if (self->clock_)
+      self->clock_->after(kCopySettleSeconds, [self] {
+        if (self) self->postQueueCopy();
+      });
+    else
+      self->postQueueCopy();
   });
 }
 

@@ -213,7 +213,9 @@ TEST(ModelQueueCopy, PostsTheFrontApplicationsCopyKeyOnceModifiersAreUp) {
     rig.clock.advance(0.1);
     EXPECT_TRUE(rig.keys.posted.empty()) << "Shift is still down";
     rig.keys.held = 0;
-    rig.clock.advance(0.05);
+    rig.clock.advance(0.02);
+    EXPECT_TRUE(rig.keys.posted.empty()) << "the copy waits a moment after the keys came up";
+    rig.clock.advance(0.06);
     EXPECT_EQ(rig.keys.posted, c.posted);
     EXPECT_TRUE(rig.logged(c.line)) << c.line;
 
@@ -239,7 +241,7 @@ TEST(ModelQueueCopy, DisarmsAfterTheWaitAndWithoutACopyKey) {
   rig.keys.front = {"debian-xterm", "xterm", "XTerm"};
   rig.keys.posted.clear();
   rig.model->copyIntoQueue();
-  rig.clock.advance(0.01);
+  rig.clock.advance(0.1);
   EXPECT_TRUE(rig.keys.posted.empty());
   EXPECT_FALSE(rig.model->queueCaptureArmed());
 }
