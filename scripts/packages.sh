@@ -21,6 +21,7 @@ VD_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools qrencode
   x11-xkb-utils python3-gi gir1.2-gtk-3.0 x11-xserver-utils xcompmgr x11-apps
+  clang-14 libclang-rt-14-dev
 )
 
 # What the start command needs to run Vandrel on a virtual desktop when there
