@@ -20,7 +20,10 @@ for name in cli_dispatch archive_import; do
   mkdir -p "$corpus"
   echo "fuzz_$name: ${seconds}s"
   # New inputs go to the corpus in build-fuzz/; the seeds stay as checked in.
-  "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  # A sealed input costs a key derivation (50,000 SHA-256 rounds), so the
+  # per-input limit leaves room for a loaded machine; a real hang still ends
+  # the run.
+  "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$out/crash-$name-" -print_final_stats=1 \
     "$corpus" "$root/fuzz/seeds/$seeds" 2>&1 | grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|.*(Done|runtime error))" || true
   test "${PIPESTATUS[0]}" -eq 0
