@@ -23,8 +23,16 @@ for name in cli_dispatch archive_import; do
   # A sealed input costs a key derivation (50,000 SHA-256 rounds), so the
   # per-input limit leaves room for a loaded machine; a real hang still ends
   # the run.
+  log="$out/fuzz-$name.log"
+  set +e
   "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=65536 -timeout=60 -rss_limit_mb=2048 \
-    -artifact_prefix="$out/crash-$name-" -print_final_stats=1 \
-    "$corpus" "$root/fuzz/seeds/$seeds" 2>&1 | grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|.*(Done|runtime error))" || true
-  test "${PIPESTATUS[0]}" -eq 0
+    -artifact_prefix="$out/crash-$name-" -print_final_stats=1 "$corpus" "$root/fuzz/seeds/$seeds" >"$log" 2>&1
+  rc=$?
+  set -e
+  grep -E "^(Done|stat::number_of_executed_units)" "$log" || true
+  if [ "$rc" -ne 0 ]; then
+    tail -n 80 "$log"
+    echo "fuzz_$name: a finding (exit $rc); the input is in $out/crash-$name-*" >&2
+    exit 1
+  fi
 done

@@ -42,6 +42,7 @@ class ModelHistory final : public ArchiveHistory {
       return false;
     }
   }
+  void together(const std::function<void()>& writes) override { db_.transaction(writes); }
   bool saveSnippet(const Snippet& s) override {
     try {
       db_.save(s);

@@ -298,7 +298,13 @@ std::int64_t importFrom(ArchiveInput& input, const std::optional<std::string>& p
     s.id = 0;
     history.saveSnippet(s);
   };
-  readPass(input, layout, store);
+  try {
+    history.together([&] { readPass(input, layout, store); });
+  } catch (const ArchiveError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ArchiveError::history(e.what());
+  }
   return count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class ArchiveHistory {
   virtual bool insert(const ClipRecord& clip) = 0;
   // Saves a new snippet; false when it could not (its trigger is taken).
   virtual bool saveSnippet(const Snippet& snippet) = 0;
+  // Runs an import's writes as one: a store with transactions commits them
+  // once (all or none) instead of once per clip. Throws when that fails.
+  virtual void together(const std::function<void()>& writes) { writes(); }
 };
 
 }  // namespace vd

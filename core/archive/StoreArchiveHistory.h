@@ -40,6 +40,7 @@ class StoreArchiveHistory final : public ArchiveHistory {
       return false;
     }
   }
+  void together(const std::function<void()>& writes) override { store_.transaction(writes); }
   bool saveSnippet(const Snippet& snippet) override {
     try {
       store_.save(snippet);
