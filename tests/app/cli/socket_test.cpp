@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -266,6 +267,32 @@ TEST(CliServer, AClientGoneBeforeItsReplyCostsNothing) {
   const auto big = whileServing([&] { return CliSocket::exchange(rig.socket(), "{\"cmd\":\"get\",\"id\":1}\n"); });
   ASSERT_TRUE(big);
   EXPECT_EQ(json::parse(*big)["text"].get<std::string>().size(), std::size_t(4) << 20);
+}
+
+TEST(CliServer, RunningOutOfDescriptorsPausesAcceptingAndNoMore) {
+  CliRig rig;
+  ASSERT_TRUE(rig.server->start());
+  const int fd = connectTo(rig.socket());
+  ASSERT_GE(fd, 0);
+  const std::string r = "{\"cmd\":\"status\"}\n";
+  ::send(fd, r.data(), r.size(), MSG_NOSIGNAL);
+  // No descriptor left for the server to accept into, for a while.
+  rlimit before{};
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  rlimit none = before;
+  none.rlim_cur = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++none.rlim_cur;
+  }
+  none.rlim_cur -= 1;  // the iterator's own descriptor is closed again
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  const std::string reply = whileServing([&] { return readToEnd(fd); });
+  ::close(fd);
+  EXPECT_EQ(reply, "{\"clips\":0,\"ok\":true,\"paused\":false}\n");
+  EXPECT_EQ(request(rig, {{"cmd", "status"}})["ok"], true);
 }
 
 TEST(CliServer, AnotherUsersClientGetsNoReply) {
