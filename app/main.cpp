@@ -4,8 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
+#include <QQmlApplicationEngine>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <string>
@@ -23,7 +23,8 @@
 #include "app/model/InstanceLock.h"
 #include "app/model/ModelWiring.h"
 #include "app/panel/RoundMenuService.h"
-#include "app/panel/StandInPanel.h"
+#include "app/panel/PanelController.h"
+#include "app/panel/PanelShell.h"
 #include "app/settings/Settings.h"
 #include "app/shortcuts/HotkeyCenter.h"
 #include "app/shortcuts/ShortcutActions.h"
@@ -45,6 +46,9 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Probe.h"
 #include "platform/x11/X11Trust.h"
+#include "platform/x11/X11DisplayPrefs.h"
+#include "platform/x11/X11EventMonitors.h"
+#include "platform/x11/X11Screens.h"
 #include "platform/x11/X11Workspace.h"
 
 #ifndef VD_VERSION
@@ -89,9 +93,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The stand-in panel draws nothing that needs the GPU, and software
-  // rendering spares the start-up of a GL stack and its memory.
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  PanelShell::prepare();
   QApplication app(argc, argv);
   xcb_disconnect(probe);
   QApplication::setApplicationName("Vandrel");
@@ -118,7 +120,33 @@ int main(int argc, char** argv) {
   NoRoundMenu wheel;
   NoSnap snap;
   AbsentService statusItem, updater;
-  StandInPanel panel(workspace);
+  X11Hotkeys keys;
+  HotkeyCenter center(keys);
+  HotkeyCenter::setShared(&center);
+
+  X11Screens screens;
+  X11EventMonitors monitors;
+  X11DisplayPrefs displayPrefs;
+  QQmlApplicationEngine engine;
+  PanelController panel({
+      workspace,
+      screens,
+      monitors,
+      displayPrefs,
+      clock,
+      [&settings] { return settings.dropFrom().toStdString(); },
+      [&engine, &clock](PanelState& state) -> std::unique_ptr<PanelWindow> {
+        AppModel* model = AppModel::shared();
+        if (!model) return nullptr;
+        return PanelShell::build(engine, state, *model, clock, [](const std::string& line) { logInfo(line); });
+      },
+      &center,
+      // The panel never has the input focus: a focused window is another
+      // one of ours.
+      [] { return QGuiApplication::focusWindow() != nullptr; },
+      [] { return QGuiApplication::modalWindow() != nullptr; },
+      [](const std::string& line) { logInfo(line); },
+  });
   CliService cliServer({data, settings, clock, &panel, &watcher});
 
   // The typer takes the activation handler of its workspace, so it gets
@@ -129,9 +157,6 @@ int main(int argc, char** argv) {
   SnippetTyper snippetTyper({keyListener, keySynth, trust, typerWorkspace, clock, snippetHost});
   SnippetTyper::setShared(&snippetTyper);
 
-  X11Hotkeys keys;
-  HotkeyCenter center(keys);
-  HotkeyCenter::setShared(&center);
   ShortcutActions shortcuts({
       center,
       {

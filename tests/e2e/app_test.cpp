@@ -67,9 +67,10 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
 
   ASSERT_TRUE(xdotool({"key", "super+v"}));
   ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
-  // Top centre, and it holds the keyboard.
+  // Top centre, under the 24 px band the panel keeps when the desktop has
+  // no top panel, and it holds the keyboard.
   const QRect g = panelWindow().geometry;
-  EXPECT_EQ(g, QRect((1920 - 640) / 2, 0, 640, 420));
+  EXPECT_EQ(g, QRect((1920 - 1184) / 2, 24, 1184, 632));
   ASSERT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
   // Mapped comes before painted: looked at until the first frame is up.
   Shot shot;
