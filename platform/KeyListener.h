@@ -26,8 +26,7 @@ struct KeyInput {
 };
 
 // Listens to every key and click on the desktop without taking or changing
-// any of them (the spec's listen-only event tap). Handlers run on the main
-// thread.
+// any of them: a listen-only tap. Handlers run on the main thread.
 class KeyListener {
  public:
   using Handler = std::function<void(const KeyInput&)>;

@@ -179,7 +179,7 @@ class AppModel : public QObject, public CaptureSink {
   void suggestLabel(const ClipRecord& clip);
   void startingNotice();
 
-  // Toasts of the verbs that are not the spec's own wording.
+  // Toasts of the verbs that refuse to save a derived clip.
   static constexpr const char* kSecretNotSaved = "Not saved: the result looks like a secret.";
   static constexpr const char* kTooLarge = "Not saved: the result is larger than 8 MB.";
   // Texts derived from others are held to what a copy may be.

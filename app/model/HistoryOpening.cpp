@@ -63,13 +63,15 @@ HistoryOpening::FirstPage HistoryOpening::checkFirstPage(const std::filesystem::
   PageCodec::Salt salt;
   std::copy(key.begin(), key.end(), k.begin());
   std::copy(page.begin(), page.begin() + PageCodec::kSaltSize, salt.begin());
-  if (!codec.setKey(k, salt)) {
+  const bool keyed = codec.setKey(k, salt);
+  // A plain fill of a dead buffer may be optimised away.
+  OPENSSL_cleanse(k.data(), k.size());
+  if (!keyed) {
     failure = "out of memory";
     return FirstPage::cannotRead;
   }
   std::vector<std::uint8_t> plain(PageCodec::kPageSize);
   const bool ok = codec.decrypt(1, page.data(), plain.data());
-  std::fill(k.begin(), k.end(), 0);
   return ok ? FirstPage::readable : FirstPage::unreadable;
 }
 

@@ -9,7 +9,7 @@ namespace vd {
 // A global shortcut as the desktop grabs it: a key by its keysym and a set of
 // modifier keys.
 struct Shortcut {
-  // Modifier keys by their Linux names. Stored texts keep the spec's words:
+  // Modifier keys by their Linux names. Stored texts keep their own words:
   // "cmd" is Ctrl, "ctrl" is Super, "opt" is Alt, "shift" is Shift.
   enum Modifier : std::uint32_t {
     Shift = 1u << 0,

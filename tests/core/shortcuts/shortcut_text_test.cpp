@@ -17,7 +17,7 @@ TEST(ShortcutText, ParsesStoredTexts) {
       {"cmd+shift+v", Shortcut{'v', S | C}},
       {"Shift+Cmd+V", Shortcut{'v', S | C}},
       {"shift+cmd+V", Shortcut{'v', S | C}},
-      // The spec's words mean the Linux keys: ctrl is Super, opt is Alt.
+      // Stored words mean the Linux keys: ctrl is Super, opt is Alt.
       {"ctrl+V", Shortcut{'v', W}},
       {"control+option+alt+command+1", Shortcut{'1', W | A | C}},
       {"shift+cmd+2", Shortcut{'2', S | C}},
