@@ -191,8 +191,13 @@ void X11Hotkeys::layoutChanged() {
 
 void X11Hotkeys::checkHeldKeys() {
   bool anyDown = false;
-  auto keys = available() ? owned(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr))
-                          : owned<xcb_query_keymap_reply_t>(nullptr);
+  std::uint32_t asked = 0;
+  auto keys = owned<xcb_query_keymap_reply_t>(nullptr);
+  if (available()) {
+    const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(conn_);
+    asked = cookie.sequence;
+    keys = owned(xcb_query_keymap_reply(conn_, cookie, nullptr));
+  }
   for (auto& [id, b] : bindings_) {
     if (!b.down) continue;
     const bool physicallyDown = keys && b.keycode && (keys->keys[b.keycode / 8] & (1u << (b.keycode % 8)));
@@ -201,6 +206,8 @@ void X11Hotkeys::checkHeldKeys() {
       continue;
     }
     b.down = false;
+    b.seenUp = keys != nullptr;
+    b.seenUpAt = asked;
     post(id, false);
   }
   if (!anyDown) held_.stop();
@@ -239,7 +246,11 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& type, void* message, qintpt
   if (kind == XCB_KEY_PRESS) {
     for (auto& [id, b] : bindings_) {
       if (b.keycode != key->detail || b.mask != state) continue;
+      // A repeat the server sent before the key was seen up, still queued
+      // behind that look: the press it repeats has ended already.
+      if (!b.down && b.seenUp && std::int32_t(ev->full_sequence - b.seenUpAt) < 0) return true;
       if (!b.down) {
+        b.seenUp = false;
         b.down = true;
         post(id, true);
         if (!held_.isActive()) held_.start();
@@ -254,6 +265,13 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& type, void* message, qintpt
     if (b.keycode != key->detail || !b.down) continue;
     b.down = false;
     post(id, false);
+    return true;
+  }
+  // The release of a key already seen up: ended before, and presses after
+  // it are new ones.
+  for (auto& [id, b] : bindings_) {
+    if (b.keycode != key->detail || !b.seenUp) continue;
+    b.seenUp = false;
     return true;
   }
   return false;

@@ -44,6 +44,10 @@ class X11Hotkeys final : public Hotkeys, private QAbstractNativeEventFilter {
     std::uint8_t keycode = 0;  // 0 while the layout has no key for it
     std::uint16_t mask = 0;    // core modifier bits
     bool down = false;
+    // Seen up in the keyboard's state before its release event came: the
+    // events queued before that look still name the old press.
+    bool seenUp = false;
+    std::uint32_t seenUpAt = 0;  // the request that looked
   };
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
