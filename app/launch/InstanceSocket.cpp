@@ -110,10 +110,13 @@ void InstanceSocket::readFrom(QLocalSocket* peer) {
   }
   if (!args) return;
   buffer.clear();
-  if (handler_) handler_(*args);
+  // Answered before it is handled: the second launch waits for the answer
+  // within a bound, and what the arguments ask for (the panel's first
+  // opening builds its whole view) is no part of that wait.
   peer->write("ok\n");
   peer->flush();
   peer->disconnectFromServer();
+  if (handler_) handler_(*args);
 }
 
 std::string InstanceSocket::encode(const std::vector<std::string>& args) {
