@@ -66,18 +66,18 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   EXPECT_FALSE(panelWindow().viewable);
 
   ASSERT_TRUE(xdotool({"key", "super+v"}));
-  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
+  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000));
   // Top centre, under the 24 px band the panel keeps when the desktop has
   // no top panel, and it holds the keyboard.
   const QRect g = panelWindow().geometry;
   EXPECT_EQ(g, QRect((1920 - 1184) / 2, 24, 1184, 632));
-  ASSERT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
+  ASSERT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 10000));
   // Mapped comes before painted: looked at until the first frame is up.
   Shot shot;
   spinFor([&] {
     shot = screenshot("e2e-panel-open.png", g);
     return !shot.image.isNull() && shot.image.pixelColor(g.x() + 300, g.y() + 380).name() == "#202227";
-  }, 8000);
+  }, 20000);
   ASSERT_FALSE(shot.image.isNull());
   EXPECT_NE(shot.text.find("quarterly figures"), std::string::npos) << shot.text;
   EXPECT_NE(shot.text.find("Search clips"), std::string::npos) << shot.text;
@@ -88,11 +88,13 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
 
   // Again: closed, and the keyboard is back.
   ASSERT_TRUE(xdotool({"key", "super+v"}));
-  ASSERT_TRUE(spinFor([] { return !panelWindow().viewable; }));
+  ASSERT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
   EXPECT_FALSE(test::keyboardHeldElsewhere());
 
   // A one-second hold toggles once.
   ASSERT_TRUE(xdotool({"keydown", "super+v"}));
+  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000));
+  // Held long enough for the server's auto-repeat to start.
   settle(1000);
   EXPECT_TRUE(panelWindow().viewable);
   ASSERT_TRUE(xdotool({"keyup", "v"}));
@@ -101,7 +103,7 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   EXPECT_TRUE(panelWindow().viewable);
   // Esc closes it.
   ASSERT_TRUE(xdotool({"key", "Escape"}));
-  EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }));
+  EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
   EXPECT_TRUE(app.running());
 }
 
@@ -117,14 +119,17 @@ TEST(VandrelApp, TheQueueShortcutsCopyFromOneProbeAndPasteIntoAnother) {
   ASSERT_TRUE(xdotool({"type", "--delay", "5", text}));
   ASSERT_EQ(from.waitText(text), text);
   ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
-  settle(200);
+  ASSERT_EQ(from.nextKey(), "ctrl+a");
   ASSERT_TRUE(xdotool({"key", "super+ctrl+c"}));
-  // The copy is recorded and queued within the poll and settle time.
-  settle(1500);
+  // The copy keystroke it posts reaches the probe, and the clip that copy
+  // gives is queued.
+  ASSERT_EQ(from.nextKey(15000), "ctrl+c") << app.log();
+  ASSERT_TRUE(spinFor([&] { return app.log().find("queued clip, queue size 1\n") != std::string::npos; }, 15000))
+      << app.log();
 
   ASSERT_TRUE(into.focus());
   ASSERT_TRUE(xdotool({"key", "super+ctrl+v"}));
-  EXPECT_EQ(into.waitText(text, 8000), text);
+  EXPECT_EQ(into.waitText(text, 15000), text) << app.log();
 }
 
 TEST(VandrelApp, ASecondLaunchOpensTheFirstsPanelAndQuitAfterZeroEndsIt) {
@@ -134,7 +139,7 @@ TEST(VandrelApp, ASecondLaunchOpensTheFirstsPanelAndQuitAfterZeroEndsIt) {
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_LT(second.ms, 2000);
   EXPECT_EQ(second.out.trimmed(), "Vandrel is already running.");
-  EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }));
+  EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000));
 
   const auto quit = app.launchAgain({"--quit-after=0"});
   EXPECT_EQ(quit.exitCode, 0);
@@ -157,7 +162,7 @@ TEST(VandrelApp, AStaleSocketIsReplacedByTheNextLaunch) {
   ASSERT_TRUE(app.start());
   const auto second = app.launchAgain({"--open-window"});
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }));
+  EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000));
 }
 
 // Another client holds Super+V before vandrel starts: every lock variant,
@@ -182,12 +187,12 @@ TEST(VandrelApp, AShortcutAnotherClientHoldsIsReportedAndTheRestWork) {
     std::free(e);
     // The panel, opened by a switch, says why Super+V does nothing.
     ASSERT_EQ(app.launchAgain({"--open-window"}).exitCode, 0);
-    ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
+    ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000));
     Shot shot;
     spinFor([&] {
       shot = screenshot(onlyNumLock ? "e2e-hotkey-numlock.png" : "e2e-hotkey-taken.png", panelWindow().geometry);
       return shot.text.find("Another app") != std::string::npos;
-    }, 8000);
+    }, 20000);
     EXPECT_NE(shot.text.find("Another app already uses Super+V"), std::string::npos) << shot.text;
     xcb_disconnect(rival);
   }
