@@ -1,0 +1,84 @@
+// The panel's clear margins on the real display: cut away without a
+// compositor, so the desktop shows around the surface; blended with one, so
+// the surface's shadow darkens what lies under it and clicks there pass
+// through to the desktop.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "Desktop.h"
+
+namespace vd {
+namespace {
+
+using test::panelWindow;
+using test::settle;
+using test::spinFor;
+using test::Vandrel;
+using test::xdotool;
+
+QImage shot(const QString& name) {
+  const QString file = QStringLiteral(VD_BINARY_DIR "/") + name;
+  if (!test::run(QStringLiteral(VD_BINARY_DIR "/tools/vd-screenshot"), {file})) return {};
+  return QImage(file);
+}
+
+int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
+
+TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShadowAndClicksPass) {
+  ASSERT_TRUE(test::run("xsetroot", {"-solid", "#336699"}));
+  Vandrel app;
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
+  const QRect g = panelWindow().geometry;
+  // The open surface: 1112 x 558, centred, from the window's top.
+  const int left = g.x() + 36, bottom = g.y() + 558;
+  QImage plain;
+  spinFor([&] {
+    plain = shot("e2e-panel-no-compositor.png");
+    // Grown to its full width.
+    return !plain.isNull() && plain.pixelColor(left + 1, bottom - 100).name() == "#202227";
+  }, 8000);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(plain.pixelColor(left + 100, bottom - 100).name(), "#202227");
+  // Just outside the surface, inside the window: the desktop, not black.
+  EXPECT_EQ(plain.pixelColor(left - 3, g.y() + 100).name(), "#336699");
+  EXPECT_EQ(plain.pixelColor(g.x() + 592, bottom + 4).name(), "#336699");
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  ASSERT_TRUE(spinFor([] { return !panelWindow().viewable; }));
+
+  QProcess compositor;
+  compositor.start("xcompmgr", {});
+  ASSERT_TRUE(compositor.waitForStarted(5000));
+  EXPECT_TRUE(spinFor([&] { return app.log().find("panel: compositor on") != std::string::npos; }, 5000));
+  settle(300);
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
+  QImage blended;
+  spinFor([&] {
+    blended = shot("e2e-panel-compositor.png");
+    return !blended.isNull() && blended.pixelColor(left + 1, bottom - 100).name() == "#202227";
+  }, 8000);
+  ASSERT_FALSE(blended.isNull());
+  EXPECT_EQ(blended.pixelColor(left + 100, bottom - 100).name(), "#202227");
+  // Under the surface the shadow darkens the desktop; far from it the
+  // desktop is as it is.
+  const QColor under = blended.pixelColor(g.x() + 592, bottom + 6);
+  const QColor away = blended.pixelColor(g.x() + 592, 1000);
+  EXPECT_LT(brightness(under), brightness(away)) << under.name().toStdString() << " " << away.name().toStdString();
+  // A click in the clear margin passes through: to the desktop, outside the
+  // panel, which closes.
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(g.x() + 592), QString::number(bottom + 20), "click", "1"}));
+  EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }));
+  EXPECT_NE(app.log().find("window: closing (click outside)"), std::string::npos);
+
+  compositor.terminate();
+  compositor.waitForFinished(3000);
+  EXPECT_TRUE(spinFor([&] { return app.log().find("panel: compositor off") != std::string::npos; }, 5000));
+  EXPECT_TRUE(app.running());
+  test::run("xsetroot", {"-solid", "#000000"});
+}
+
+}  // namespace
+}  // namespace vd
