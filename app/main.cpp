@@ -17,8 +17,10 @@
 #include "app/launch/BackgroundService.h"
 #include "app/launch/DebugArguments.h"
 #include "app/launch/InstanceSocket.h"
+#include "app/launch/LoginItemLaunch.h"
 #include "app/launch/MainMenu.h"
 #include "app/launch/QuitSignals.h"
+#include "app/launch/Updater.h"
 #include "app/model/AppCaptureSettings.h"
 #include "app/model/InstanceLock.h"
 #include "app/model/ModelWiring.h"
@@ -50,6 +52,7 @@
 #include "platform/x11/X11EventMonitors.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/XdgLoginItem.h"
 
 #ifndef VD_VERSION
 #define VD_VERSION ""
@@ -119,7 +122,9 @@ int main(int argc, char** argv) {
   NoWindows windows;
   NoRoundMenu wheel;
   NoSnap snap;
-  AbsentService statusItem, updater;
+  AbsentService statusItem;
+  Updater updater([](const std::string& line) { logInfo(line); });
+  XdgLoginItem loginItem;
   X11Hotkeys keys;
   HotkeyCenter center(keys);
   HotkeyCenter::setShared(&center);
@@ -207,7 +212,9 @@ int main(int argc, char** argv) {
       snippetTyper,
       cliServer,
       updater,
-      {},
+      [&loginItem, &settings] {
+        LoginItemLaunch::applyDefaultOnLaunch(loginItem, settings, [](const std::string& line) { logInfo(line); });
+      },
       [&settings] { return settings.onboarded(); },
       windows,
       clock,
