@@ -71,6 +71,24 @@ class Vandrel {
   }
 
   std::string log() const { return readAll(data() / "vandrel.log"); }
+
+  // The history's write-ahead log as last written: it changes with every
+  // commit, and the open history cannot be read from outside (its lock is
+  // exclusive). Empty while there is none.
+  struct Written {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const Written&) const = default;
+  };
+  std::optional<Written> historyWritten() const {
+    std::error_code ec;
+    const auto wal = data() / "history.db-wal";
+    const auto size = std::filesystem::file_size(wal, ec);
+    if (ec) return std::nullopt;
+    const auto time = std::filesystem::last_write_time(wal, ec);
+    if (ec) return std::nullopt;
+    return Written{size, time};
+  }
   std::string lastLogLine() const {
     std::string l = log();
     while (!l.empty() && l.back() == '\n') l.pop_back();

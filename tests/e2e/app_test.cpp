@@ -53,10 +53,10 @@ Shot screenshot(const QString& name, const QRect& area) {
 }
 
 bool copyAndWait(Vandrel& app, const std::string& text) {
+  const auto before = app.historyWritten();
   if (!test::xclipCopy(QByteArray::fromStdString(text))) return false;
-  // Recorded within the poll and settle time.
-  settle(800);
-  return app.running();
+  // Recorded: the history has taken a write since.
+  return spinFor([&] { return app.historyWritten() != before; }, 15000) && app.running();
 }
 
 TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
@@ -239,6 +239,7 @@ TEST(VandrelApp, AnXServerThatGoesAwayEndsItAndTheNextStartRecovers) {
   Vandrel app;
   app.env().insert("DISPLAY", display);
   ASSERT_TRUE(app.start());
+  const auto before = app.historyWritten();
   QProcess xclip;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display);
@@ -248,8 +249,7 @@ TEST(VandrelApp, AnXServerThatGoesAwayEndsItAndTheNextStartRecovers) {
   xclip.write(QByteArray::fromStdString(kClip));
   xclip.closeWriteChannel();
   // Recorded: the store's write-ahead log holds it.
-  ASSERT_TRUE(spinFor([&] { return std::filesystem::exists(app.data() / "history.db-wal"); }, 5000));
-  settle(1000);
+  ASSERT_TRUE(spinFor([&] { return app.historyWritten() != before; }, 15000));
 
   xvfb.terminate();
   ASSERT_TRUE(xvfb.waitForFinished(5000));
