@@ -11,15 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/XcbReply.h"
+
 namespace vd {
 namespace {
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T>
-Reply<T> reply(T* p) {
-  return Reply<T>(p, &std::free);
-}
 
 // Which of the eight core modifier bits carry Alt and Super depends on the
 // server's modifier mapping, so it is read rather than assumed.
@@ -31,7 +26,7 @@ struct ModifierBits {
 
 ModifierBits modifierBits(xcb_connection_t* c, xcb_key_symbols_t* syms) {
   ModifierBits bits;
-  auto map = reply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+  auto map = xcbReply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
   if (!map) return bits;
   const int per = map->keycodes_per_modifier;
   const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
@@ -53,14 +48,14 @@ ModifierBits modifierBits(xcb_connection_t* c, xcb_key_symbols_t* syms) {
 }
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-  auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+  auto r = xcbReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
   return r ? r->atom : XCB_ATOM_NONE;
 }
 
 // A text property of a window, whole; empty when absent.
 std::string textProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
   if (!w || !prop) return {};
-  auto r = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+  auto r = xcbReply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
                                         nullptr));
   if (!r || r->format != 8) return {};
   const int n = xcb_get_property_value_length(r.get());
@@ -114,7 +109,7 @@ bool X11KeySynth::available() const { return conn_ && xtest_ && !xcb_connection_
 uint32_t X11KeySynth::modifiers() {
   if (!conn_ || xcb_connection_has_error(conn_)) return 0;
   xcb_screen_t* screen = firstScreen(conn_);
-  auto ptr = reply(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, screen->root), nullptr));
+  auto ptr = xcbReply(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, screen->root), nullptr));
   if (!ptr) return 0;
   xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn_);
   ModifierBits bits = modifierBits(conn_, syms);
@@ -130,7 +125,7 @@ uint32_t X11KeySynth::modifiers() {
 
 uint32_t X11KeySynth::modifierState() {
   if (!conn_ || xcb_connection_has_error(conn_)) return 0;
-  auto ptr = reply(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, firstScreen(conn_)->root), nullptr));
+  auto ptr = xcbReply(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, firstScreen(conn_)->root), nullptr));
   return ptr ? ptr->mask : 0;
 }
 
@@ -138,7 +133,7 @@ std::vector<std::string> X11KeySynth::frontNames() {
   std::vector<std::string> names;
   if (!conn_ || xcb_connection_has_error(conn_) || !activeWindow_) return names;
   xcb_window_t front = XCB_NONE;
-  auto r = reply(xcb_get_property_reply(
+  auto r = xcbReply(xcb_get_property_reply(
       conn_, xcb_get_property(conn_, 0, firstScreen(conn_)->root, activeWindow_, XCB_ATOM_WINDOW, 0, 1), nullptr));
   if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4)
     std::memcpy(&front, xcb_get_property_value(r.get()), sizeof front);
@@ -183,7 +178,7 @@ bool X11KeySynth::postChord(ClipboardKeys::Chord chord, uint32_t keysym) {
   // A Ctrl the user already holds stays as it is: releasing it for them
   // would cut their own shortcut short.
   bool ctrlHeld = false;
-  if (auto keys = reply(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr)))
+  if (auto keys = xcbReply(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr)))
     ctrlHeld = keys->keys[ctrl / 8] & (1u << (ctrl % 8));
 
   auto fake = [&](uint8_t type, xcb_keycode_t kc) {
@@ -196,7 +191,7 @@ bool X11KeySynth::postChord(ClipboardKeys::Chord chord, uint32_t keysym) {
   if (extra) fake(XCB_KEY_RELEASE, extra);
   if (!ctrlHeld) fake(XCB_KEY_RELEASE, ctrl);
   // A round trip, so the server has taken the events before we return.
-  auto focus = reply(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+  auto focus = xcbReply(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
   return focus != nullptr && !xcb_connection_has_error(conn_);
 }
 

@@ -35,16 +35,10 @@
 
 #include "core/text/UnicodeText.h"
 #include "platform/x11/X11KeySynth.h"
+#include "platform/x11/XcbReply.h"
 
 namespace vd {
 namespace {
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T>
-Reply<T> reply(T* p) {
-  return Reply<T>(p, &std::free);
-}
 
 // How long a target is given to read the keys typed on a spare before the
 // spare is remapped in the middle of an expansion.
@@ -203,7 +197,7 @@ struct SymMaps {
 
 std::optional<SymMaps> readSyms(xcb_connection_t* c, std::int32_t device, xcb_keycode_t first,
                                 int count) {
-  auto r = reply(xcb_xkb_get_map_reply(
+  auto r = xcbReply(xcb_xkb_get_map_reply(
       c,
       xcb_xkb_get_map(c, uint16_t(device), 0, XCB_XKB_MAP_PART_KEY_SYMS, 0, 0, first, uint8_t(count),
                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "core/text/UnicodeText.h"
+#include "platform/x11/XcbReply.h"
 
 namespace vd {
 namespace {
@@ -59,13 +60,6 @@ const std::vector<Mapping>& mappings() {
       {kColor, {"application/x-color"}},
   };
   return table;
-}
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T>
-Reply<T> reply(T* p) {
-  return Reply<T>(p, &std::free);
 }
 
 QClipboard* qtClipboard() { return QGuiApplication::clipboard(); }
@@ -177,7 +171,7 @@ X11Pasteboard::X11Pasteboard(const std::string& display) {
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_xfixes_id);
   if (!ext || !ext->present) return;
   xfixesEvent_ = ext->first_event;
-  reply(xcb_xfixes_query_version_reply(conn_, xcb_xfixes_query_version(conn_, 5, 0), nullptr));
+  xcbReply(xcb_xfixes_query_version_reply(conn_, xcb_xfixes_query_version(conn_, 5, 0), nullptr));
 
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
   if (!screen) return;
@@ -243,7 +237,7 @@ void X11Pasteboard::drainQueued() {
 
 std::uint32_t X11Pasteboard::atom(const std::string& name) {
   if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
-  auto r = reply(xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, uint16_t(name.size()), name.data()), nullptr));
+  auto r = xcbReply(xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, uint16_t(name.size()), name.data()), nullptr));
   if (!r) return XCB_ATOM_NONE;
   atoms_[name] = r->atom;
   names_[r->atom] = name;
@@ -252,7 +246,7 @@ std::uint32_t X11Pasteboard::atom(const std::string& name) {
 
 std::string X11Pasteboard::atomName(std::uint32_t a) {
   if (auto it = names_.find(a); it != names_.end()) return it->second;
-  auto r = reply(xcb_get_atom_name_reply(conn_, xcb_get_atom_name(conn_, a), nullptr));
+  auto r = xcbReply(xcb_get_atom_name_reply(conn_, xcb_get_atom_name(conn_, a), nullptr));
   if (!r) return {};
   std::string name(xcb_get_atom_name_name(r.get()), size_t(xcb_get_atom_name_name_length(r.get())));
   names_[a] = name;
@@ -304,7 +298,7 @@ void* X11Pasteboard::waitFor(int ms, bool (*match)(void*, const void*), const vo
 }
 
 std::uint32_t X11Pasteboard::currentOwner() {
-  auto r = reply(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, clipboard_), nullptr));
+  auto r = xcbReply(xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, clipboard_), nullptr));
   return r ? r->owner : XCB_NONE;
 }
 
@@ -357,7 +351,7 @@ std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t li
     return std::nullopt;
   }
 
-  auto head = reply(xcb_get_property_reply(
+  auto head = xcbReply(xcb_get_property_reply(
       conn_, xcb_get_property(conn_, 0, window_, answered, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
   if (!head || head->type == XCB_ATOM_NONE) {
     failure_ = Failure::absent;
@@ -372,7 +366,7 @@ std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t li
       failure_ = Failure::tooLarge;
       return std::nullopt;
     }
-    auto full = reply(xcb_get_property_reply(
+    auto full = xcbReply(xcb_get_property_reply(
         conn_, xcb_get_property(conn_, 1, window_, answered, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((total + 3) / 4)),
         nullptr));
     if (!full) {
@@ -417,7 +411,7 @@ std::optional<Bytes> X11Pasteboard::convert(std::uint32_t target, std::size_t li
     }
     std::free(n);
     const std::size_t room = limit - out.size();
-    auto part = reply(xcb_get_property_reply(
+    auto part = xcbReply(xcb_get_property_reply(
         conn_, xcb_get_property(conn_, 1, window_, answered, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(room / 4 + 1)),
         nullptr));
     if (!part) {
@@ -457,7 +451,7 @@ const std::vector<X11Pasteboard::Target>& X11Pasteboard::offered() {
       for (std::uint32_t a : atoms)
         if (a != XCB_ATOM_NONE && !names_.contains(a)) asks.emplace_back(a, xcb_get_atom_name(conn_, a));
       for (auto& [a, cookie] : asks) {
-        auto r = reply(xcb_get_atom_name_reply(conn_, cookie, nullptr));
+        auto r = xcbReply(xcb_get_atom_name_reply(conn_, cookie, nullptr));
         if (r) names_[a] = std::string(xcb_get_atom_name_name(r.get()), size_t(xcb_get_atom_name_name_length(r.get())));
       }
       std::set<std::uint32_t> seen;
