@@ -35,9 +35,9 @@ TEST(KeySynthType, TypesLettersTheLayoutLacksLineBreaksAndMovesTheCaret) {
   EXPECT_GT(posted, 0);
   const QString want = QString::fromUtf8(first + "\nxy");
   EXPECT_EQ(probe.waitText(want).toStdString(), want.toStdString());
-  settle();
+  // The Left key comes after the text: read once the caret has moved.
+  EXPECT_TRUE(spinFor([&] { return probe.caret() == 13; }, 10000)) << probe.caret().value_or(-1);  // before the "y"
   keys.restoreKeys();
-  EXPECT_EQ(probe.caret(), 13);  // before the "y"
   EXPECT_EQ(keymapDump(), before);
 }
 
