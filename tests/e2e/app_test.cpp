@@ -66,7 +66,7 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   EXPECT_FALSE(panelWindow().viewable);
 
   ASSERT_TRUE(xdotool({"key", "super+v"}));
-  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000));
+  ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000)) << app.log();
   // Top centre, under the 24 px band the panel keeps when the desktop has
   // no top panel, and it holds the keyboard.
   const QRect g = panelWindow().geometry;
