@@ -169,49 +169,41 @@ void ClipStore::runQuietly(const std::string& sql, const std::vector<Arg>& args,
   }
 }
 
-void ClipStore::transaction(const std::function<void()>& body) {
-  exec("BEGIN");
+namespace {
+
+// Runs body between begin and commit; on any failure undoes it and passes the
+// failure on (a failed undo must not hide the reason).
+void framed(ClipStore& store, const char* begin, const char* commit, const char* undo,
+            const std::function<void()>& body) {
+  store.exec(begin);
   try {
     body();
-    exec("COMMIT");
+    store.exec(commit);
   } catch (...) {
     try {
-      exec("ROLLBACK");
+      store.exec(undo);
     } catch (const ClipStoreError&) {
     }
     throw;
   }
 }
 
+}  // namespace
+
+void ClipStore::transaction(const std::function<void()>& body) {
+  framed(*this, "BEGIN", "COMMIT", "ROLLBACK", body);
+}
+
 void ClipStore::atomically(const std::function<void()>& body) {
   if (!sqlite3_get_autocommit(db_)) {
-    exec("SAVEPOINT atomically");
-    try {
-      body();
-      exec("RELEASE atomically");
-    } catch (...) {
-      try {
-        exec("ROLLBACK TO atomically; RELEASE atomically");
-      } catch (const ClipStoreError&) {
-      }
-      throw;
-    }
+    framed(*this, "SAVEPOINT atomically", "RELEASE atomically",
+           "ROLLBACK TO atomically; RELEASE atomically", body);
     return;
   }
   // Immediate: the write lock is taken (or waited for) before the first
   // read, so a read inside cannot later fail to become a write because
   // another connection wrote in between.
-  exec("BEGIN IMMEDIATE");
-  try {
-    body();
-    exec("COMMIT");
-  } catch (...) {
-    try {
-      exec("ROLLBACK");
-    } catch (const ClipStoreError&) {
-    }
-    throw;
-  }
+  framed(*this, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", body);
 }
 
 }  // namespace vd
