@@ -31,18 +31,25 @@ void registerTypes(QQmlApplicationEngine& engine) {
 }
 
 std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& state, AppModel& model, Clock& clock,
-                                   std::function<void(const std::string&)> log) {
+                                   std::function<void(const std::string&)> log, const QUrl& rootUrl) {
   registerTypes(engine);
-  auto panel = std::make_unique<NotchPanel>(clock, log);
-  QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Vandrel/PanelRoot.qml"));
+  auto fail = [&](const QString& why) -> std::unique_ptr<PanelWindow> {
+    if (log) log("panel view: " + why.trimmed().toStdString());
+    return nullptr;
+  };
+  QQmlComponent component(&engine, rootUrl, QQmlComponent::PreferSynchronous);
+  // A component that failed to compile must not be asked to create: Qt
+  // 6.4 checks its required properties before its status and crashes.
+  if (component.isLoading()) return fail(rootUrl.toString() + " is still loading");
+  if (!component.isReady()) return fail(component.errorString());
   QObject* made = component.createWithInitialProperties({{"panelState", QVariant::fromValue<QObject*>(&state)},
                                                          {"appModel", QVariant::fromValue<QObject*>(&model)}});
   auto* root = qobject_cast<QQuickItem*>(made);
   if (!root) {
-    if (log) log("panel view: " + component.errorString().toStdString());
     delete made;
-    return nullptr;
+    return fail(component.isError() ? component.errorString() : rootUrl.toString() + " is not an Item");
   }
+  auto panel = std::make_unique<NotchPanel>(clock, log);
   // The window owns its view tree.
   root->setParent(panel.get());
   root->setParentItem(panel->contentItem());

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <QUrl>
+
 #include "app/panel/PanelWindow.h"
 #include "platform/Clock.h"
 
@@ -27,9 +29,14 @@ void prepare();
 // build() itself, and safe to repeat.
 void registerTypes(QQmlApplicationEngine& engine);
 
-// Nothing when the view could not be made (its errors are logged).
+// The module's root view.
+inline const QUrl kRoot{QStringLiteral("qrc:/qt/qml/Vandrel/PanelRoot.qml")};
+
+// Nothing when the view could not be made (its errors are logged); `root`
+// is another root view for tests.
 std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& state, AppModel& model,
-                                   Clock& clock, std::function<void(const std::string&)> log);
+                                   Clock& clock, std::function<void(const std::string&)> log,
+                                   const QUrl& root = kRoot);
 
 }  // namespace PanelShell
 }  // namespace vd

@@ -286,6 +286,33 @@ TEST(PanelController, AKeyboardHeldElsewhereLeavesThePanelForThePointer) {
   EXPECT_EQ(rig.mode(), PanelMode::closed);
 }
 
+TEST(PanelController, AWindowThatCouldNotBeBuiltLeavesEveryOperationANoOp) {
+  PanelRig rig;
+  std::vector<std::string> lines;
+  PanelController broken(PanelController::Deps{
+      rig.workspace, rig.screens, rig.monitors, rig.display, rig.clock, [] { return std::string("notch"); },
+      [](PanelState&) { return std::unique_ptr<PanelWindow>(); }, nullptr, {}, {},
+      [&](const std::string& l) { lines.push_back(l); }});
+  broken.setModel(rig.model.get());
+  broken.setup();
+  EXPECT_EQ(lines, std::vector<std::string>{"panel: the window could not be built"});
+  broken.toggle();
+  broken.open(PermissionCard::screenRecording());
+  broken.showQR("payload");
+  broken.close(true);
+  broken.close(false);
+  rig.screens.list.clear();
+  rig.screens.change();
+  rig.monitors.screenSaverOn();
+  rig.monitors.clickElsewhere({5, 1000});
+  rig.clock.advance(1.0);
+  EXPECT_EQ(broken.mode(), PanelMode::closed);
+  EXPECT_EQ(broken.window(), nullptr);
+  EXPECT_TRUE(broken.coveredRects().empty());
+  EXPECT_FALSE(broken.keyMonitorInstalled());
+  EXPECT_FALSE(broken.dismisserActive());
+}
+
 }  // namespace
 }  // namespace vd
 
