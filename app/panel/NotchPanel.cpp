@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSurfaceFormat>
+#include <algorithm>
 #include <cmath>
 
 #include "core/panel/PanelPlacement.h"
@@ -57,23 +58,35 @@ void NotchPanel::orderFront() {
 
 void NotchPanel::makeKey() {
   orderFront();
-  grab(clock_.now() + kGrabRetry);
+  if (grabTimer_ || grabbed_) return;
+  grabLeft_ = kGrabRetry;
+  grabLast_ = clock_.now();
+  grabTries_ = 0;
+  grab();
 }
 
-void NotchPanel::grab(Date until) {
+void NotchPanel::grab() {
   grabTimer_ = 0;
   if (!QQuickWindow::isVisible() || grabbed_) return;
+  // A main thread held up (the first frame on a software renderer, a
+  // loaded machine) was not looking, so a long gap does not use up the
+  // time another client has to let go of the keyboard.
+  const Date now = clock_.now();
+  grabLeft_ -= std::clamp(now - grabLast_, 0.0, kGrabGap);
+  grabLast_ = now;
+  ++grabTries_;
   // The server refuses a grab on a window it has not mapped yet, and while
   // another client holds the keyboard.
   if (setKeyboardGrabEnabled(true)) {
     grabbed_ = true;
+    if (grabTries_ > 1 && log_) log_("panel: took the keyboard at try " + std::to_string(grabTries_));
     return;
   }
-  if (clock_.now() >= until) {
+  if (grabLeft_ <= 0) {
     if (log_) log_("panel: the keyboard is held elsewhere; the panel takes clicks only");
     return;
   }
-  grabTimer_ = clock_.after(kGrabLook, [this, until] { grab(until); });
+  grabTimer_ = clock_.after(kGrabLook, [this] { grab(); });
 }
 
 void NotchPanel::orderOut() {

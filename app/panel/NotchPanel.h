@@ -27,9 +27,11 @@ class NotchPanel final : public QQuickWindow, public PanelWindow, private QAbstr
  public:
   static constexpr const char* kTitle = "Vandrel";
   // How long a refused keyboard grab is tried again before the panel makes
-  // do with the pointer.
+  // do with the pointer, and how often. Only time in which the event loop
+  // could look counts: a gap between two looks counts at most kGrabGap.
   static constexpr double kGrabRetry = 0.5;
   static constexpr double kGrabLook = 0.01;
+  static constexpr double kGrabGap = 0.05;
 
   NotchPanel(Clock& clock, std::function<void(const std::string&)> log);
   ~NotchPanel() override;
@@ -48,7 +50,7 @@ class NotchPanel final : public QQuickWindow, public PanelWindow, private QAbstr
 
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
-  void grab(Date until);
+  void grab();
   void applyShape();
 
   Clock& clock_;
@@ -56,6 +58,9 @@ class NotchPanel final : public QQuickWindow, public PanelWindow, private QAbstr
   std::function<void()> resign_;
   bool grabbed_ = false;
   Clock::TimerId grabTimer_ = 0;
+  double grabLeft_ = 0;
+  Date grabLast_ = 0;
+  int grabTries_ = 0;
   ScreenSize surface_{0, 0};
   bool compositing_ = false;
   bool shaped_ = false;
