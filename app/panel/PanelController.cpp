@@ -97,7 +97,10 @@ void PanelController::screensChanged() {
   if (!place()) {
     log("panel: no screen left; closing");
     close(false);
+    return;
   }
+  const ScreenRect f = state_.geo().screenFrame;
+  log("panel: the screens changed; shown on the one at " + std::to_string(int(f.x)) + "," + std::to_string(int(f.y)));
 }
 
 void PanelController::toggle() {
