@@ -24,6 +24,7 @@
 #include "app/model/AppCaptureSettings.h"
 #include "app/model/InstanceLock.h"
 #include "app/model/ModelWiring.h"
+#include "app/panel/DialogAlerts.h"
 #include "app/panel/RoundMenuService.h"
 #include "app/panel/PanelController.h"
 #include "app/panel/PanelShell.h"
@@ -33,6 +34,8 @@
 #include "app/snippets/ModelSnippetHost.h"
 #include "app/snippets/SnippetTyper.h"
 #include "app/snap/SnapService.h"
+#include "app/status/QtStatusItem.h"
+#include "app/status/StatusItemController.h"
 #include "app/windows/WindowsService.h"
 #include "core/capture/TextRules.h"
 #include "core/util/Log.h"
@@ -122,7 +125,6 @@ int main(int argc, char** argv) {
   NoWindows windows;
   NoRoundMenu wheel;
   NoSnap snap;
-  AbsentService statusItem;
   Updater updater([](const std::string& line) { logInfo(line); });
   XdgLoginItem loginItem;
   X11Hotkeys keys;
@@ -150,6 +152,31 @@ int main(int argc, char** argv) {
       // one of ours.
       [] { return QGuiApplication::focusWindow() != nullptr; },
       [] { return QGuiApplication::modalWindow() != nullptr; },
+      [](const std::string& line) { logInfo(line); },
+  });
+  QtStatusItem tray;
+  DialogAlerts statusAlerts;
+  StatusItemController statusItem({
+      tray,
+      settings,
+      clock,
+      panel,
+      snap,
+      windows,
+      statusAlerts,
+      updater,
+      [] { return AppModel::shared() && AppModel::shared()->captureBlocked(); },
+      [] { return AppModel::shared() ? AppModel::shared()->queue().size() : std::size_t(0); },
+      [](std::optional<int> minutes) {
+        if (AppModel* m = AppModel::shared()) m->pause(minutes);
+      },
+      [] {
+        if (AppModel* m = AppModel::shared()) {
+          m->setScope(Scope::queue());
+          m->reload();
+        }
+      },
+      [] { QCoreApplication::quit(); },
       [](const std::string& line) { logInfo(line); },
   });
   CliService cliServer({data, settings, clock, &panel, &watcher});

@@ -6,6 +6,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/ModelSettings.h"
+#include "core/settings/Preferences.h"
 #include "platform/Clock.h"
 #include "platform/ImageCodec.h"
 
@@ -13,8 +14,7 @@ namespace vd {
 
 namespace {
 
-// Where a pause "until resumed" ends: the platform's distant future.
-constexpr Date kDistantFuture = 64092211200.0;
+constexpr Date kDistantFuture = Preferences::kDistantFuture;
 
 std::optional<QImage> decode(const Bytes& data) {
   QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));

@@ -68,6 +68,9 @@ struct Preferences {
   // The password managers' identifiers, sorted.
   static std::vector<std::string> defaultIgnoredApps();
 
+  // The end of a pause "until resumed": the platform's distant future.
+  static constexpr Date kDistantFuture = 64092211200.0;
+
   // True while a pause end lies strictly later than `now`.
   static bool isPaused(const std::optional<Date>& pausedUntil, Date now) {
     return pausedUntil && *pausedUntil > now;
