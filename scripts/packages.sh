@@ -20,7 +20,7 @@ VD_BUILD_PACKAGES=(
 VD_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools qrencode
-  x11-xkb-utils python3-gi gir1.2-gtk-3.0 x11-xserver-utils xcompmgr x11-apps
+  x11-xkb-utils python3-gi gir1.2-gtk-3.0 x11-xserver-utils xcompmgr x11-apps trayer desktop-file-utils
   clang-14 libclang-rt-14-dev
 )
 
