@@ -35,7 +35,11 @@ void PanelDismisser::start() {
   auto keep = [this](Subscription s) {
     if (s) subscriptions_.push_back(std::move(s));
   };
-  keep(deps_.monitors.subscribeGlobalClicks([this](ScreenPoint p) { fire(DismissEvent::mouseDown(p.x, p.y), "click outside"); }));
+  Subscription clicks =
+      deps_.monitors.subscribeGlobalClicks([this](ScreenPoint p) { fire(DismissEvent::mouseDown(p.x, p.y), "click outside"); });
+  // Without XInput 2 no click elsewhere is seen; the other roads still close.
+  if (!clicks && deps_.log) deps_.log(name_ + ": clicks elsewhere unseen, closing by keys and windows only");
+  keep(std::move(clicks));
   keep(deps_.monitors.subscribeLocalClicks([this](ScreenPoint p) { fire(DismissEvent::mouseDown(p.x, p.y), "click outside"); }));
   if (escape_ != EscapeMode::none) {
     EscapeMode mode = escape_;

@@ -60,6 +60,21 @@ TEST(PanelDismisser, TheRoleDecidesAboutOtherApplications) {
   }
 }
 
+TEST(PanelDismisser, WithoutClicksElsewhereTheOtherRoadsStillClose) {
+  Rig rig;
+  rig.monitors.globalClicks = false;
+  auto d = rig.make(PanelRole::window, PanelDismisser::EscapeMode::none);
+  d->start();
+  EXPECT_EQ(rig.lines, (std::vector<std::string>{"popup: clicks elsewhere unseen, closing by keys and windows only"}));
+  rig.monitors.clickElsewhere({5, 500});
+  EXPECT_EQ(rig.closes, 0);
+  // A click on our own window outside the surface is still seen.
+  rig.monitors.clickOurs({5, 500});
+  EXPECT_EQ(rig.closes, 1);
+  rig.workspace.activate(RunningApp{"org.example.Mail", "Mail", 2});
+  EXPECT_EQ(rig.closes, 2);
+}
+
 TEST(PanelDismisser, ModalWindowsStopClicksOnly) {
   Rig rig;
   auto d = rig.make(PanelRole::window, PanelDismisser::EscapeMode::none);
