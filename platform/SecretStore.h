@@ -7,10 +7,11 @@
 namespace vd {
 
 // The user's keyring of generic passwords: items found by a service and an
-// account. Only two operations, so that an item is never changed once it is
-// stored. Every answer says definitely what happened: `notFound` only when
+// account. Every answer says definitely what happened: `notFound` only when
 // the keyring was asked and has no such item, never because it could not be
-// asked; callers create secrets only on `notFound`.
+// asked; callers create secrets only on `notFound`. The history key only
+// ever uses `find` and `add`, so it is never changed once stored; `replace`
+// and `remove` are for secrets the user changes, such as API keys.
 class SecretStore {
  public:
   enum class Status {
@@ -33,6 +34,11 @@ class SecretStore {
     std::string message;
   };
 
+  struct Changed {
+    Status status = Status::failed;  // ok when the change is complete
+    std::string message;
+  };
+
   virtual ~SecretStore() = default;
 
   // The data of the one item with this service and account.
@@ -42,6 +48,19 @@ class SecretStore {
   // existing one is never replaced.
   virtual Added add(const std::string& service, const std::string& account, const std::string& label,
                     const Bytes& data) = 0;
+
+  // Makes `data` the secret of the item with this service and account: the
+  // one matching item keeps its identity and gets the new secret in one
+  // step (it holds either the old or the new one, never none); without a
+  // match, an item is created. With several matches the first is set and
+  // only then the others deleted. On failure the stored secret is
+  // unchanged.
+  virtual Changed replace(const std::string& service, const std::string& account, const std::string& label,
+                          const Bytes& data) = 0;
+
+  // Deletes every item with this service and account. No such item is
+  // success; a keyring that could not be asked or would not delete is not.
+  virtual Changed remove(const std::string& service, const std::string& account) = 0;
 };
 
 }  // namespace vd

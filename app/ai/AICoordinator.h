@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "app/ai/AIError.h"
 #include "app/ai/AILabel.h"
 #include "app/ai/AIService.h"
+#include "core/ai/AIError.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {
@@ -64,8 +64,8 @@ class AICoordinator {
   // True while the local model server is starting.
   virtual bool modelStarting() const { return false; }
   // Where a cloud engine sends clip text (the host of its address), "this
-  // Mac" for the others.
-  virtual std::string chosenDestination() const { return "this Mac"; }
+  // computer" for the others.
+  virtual std::string chosenDestination() const { return "this computer"; }
   // The chosen engine's id: "apple", "local", "cloud", or empty.
   virtual std::string engine() const { return {}; }
 

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "app/ai/AIAction.h"
-#include "app/ai/AIError.h"
 #include "app/ai/RewriteStyle.h"
+#include "core/ai/AIError.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {

@@ -54,7 +54,7 @@ void AppModel::runAI(AIAction action, RewriteStyle style, const std::string& lan
   }
   AICoordinator::ServiceResult got = ai_->service();
   if (const auto* error = std::get_if<AIError>(&got)) {
-    flash(error->sentence);
+    flash(error->sentence());
     return;
   }
   std::shared_ptr<AIService> service = std::get<std::shared_ptr<AIService>>(got);
@@ -80,7 +80,7 @@ void AppModel::runAI(AIAction action, RewriteStyle style, const std::string& lan
                  ai->taskEnded();
                  if (!self) return;
                  if (const auto* error = std::get_if<AIError>(&result)) {
-                   self->flash(error->sentence);
+                   self->flash(error->sentence());
                    return;
                  }
                  const auto& outcome = std::get<AIService::Outcome>(result);
@@ -122,7 +122,7 @@ void AppModel::suggestLabel(const ClipRecord& clip) {
   ai_->suggestLabel(clip, *store_, [self](AICoordinator::LabelResult result) {
     if (!self) return;
     if (const auto* error = std::get_if<AIError>(&result)) {
-      self->flash(error->sentence);
+      self->flash(error->sentence());
       return;
     }
     const auto& label = std::get<std::optional<AILabel>>(result);

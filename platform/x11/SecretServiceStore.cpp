@@ -177,6 +177,32 @@ Status loadSecret(SecretItem* item, Bytes& out, std::string& message) {
   return Status::ok;
 }
 
+Value valueOf(const Bytes& data) {
+  return Value(secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()),
+                                "application/octet-stream"));
+}
+
+// A new item in the default keyring, which the caller has searched first.
+SecretStore::Added createItem(SecretService* service, const std::string& svc, const std::string& account,
+                              const std::string& label, const Bytes& data) {
+  GError* raw = nullptr;
+  GRef<SecretCollection> collection(
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
+  Error error(raw);
+  if (error) return {classify(error.get()), "Secret Service default keyring: " + describe(error.get())};
+  if (!collection) return {Status::failed, "the Secret Service has no default keyring"};
+  if (secret_collection_get_locked(collection.get())) return {Status::locked, "the default keyring is locked"};
+
+  Attributes attrs = attributesFor(svc, account);
+  Value value = valueOf(data);
+  GRef<SecretItem> item(secret_item_create_sync(collection.get(), schema(), attrs.get(), label.c_str(),
+                                                value.get(), SECRET_ITEM_CREATE_NONE, nullptr, &raw));
+  error.reset(raw);
+  if (error) return {classify(error.get()), "Secret Service add: " + describe(error.get())};
+  if (!item) return {Status::failed, "the Secret Service did not create the item"};
+  return {Status::ok, {}};
+}
+
 }  // namespace
 
 const char* SecretServiceStore::schemaName() { return schema()->name; }
@@ -213,22 +239,49 @@ SecretStore::Added SecretServiceStore::add(const std::string& service, const std
   if (s.status != Status::ok) return {s.status, s.message};
   if (!s.items.empty()) return {Status::duplicate, "an item for this account exists already"};
 
-  GError* raw = nullptr;
-  GRef<SecretCollection> collection(secret_collection_for_alias_sync(
-      session.service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
-  Error error(raw);
-  if (error) return {classify(error.get()), "Secret Service default keyring: " + describe(error.get())};
-  if (!collection) return {Status::failed, "the Secret Service has no default keyring"};
-  if (secret_collection_get_locked(collection.get())) return {Status::locked, "the default keyring is locked"};
+  return createItem(session.service.get(), service, account, label, data);
+}
 
-  Attributes attrs = attributesFor(service, account);
-  Value value(secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()),
-                               "application/octet-stream"));
-  GRef<SecretItem> item(secret_item_create_sync(collection.get(), schema(), attrs.get(), label.c_str(),
-                                                value.get(), SECRET_ITEM_CREATE_NONE, nullptr, &raw));
-  error.reset(raw);
-  if (error) return {classify(error.get()), "Secret Service add: " + describe(error.get())};
-  if (!item) return {Status::failed, "the Secret Service did not create the item"};
+SecretStore::Changed SecretServiceStore::replace(const std::string& service, const std::string& account,
+                                                 const std::string& label, const Bytes& data) {
+  Session session = openService();
+  if (session.status != Status::ok) return {session.status, session.message};
+  Search s = search(session.service.get(), service, account);
+  if (s.status != Status::ok) return {s.status, s.message};
+  if (s.items.empty()) {
+    Added created = createItem(session.service.get(), service, account, label, data);
+    return {created.status, created.message};
+  }
+
+  GError* raw = nullptr;
+  Value value = valueOf(data);
+  if (!secret_item_set_secret_sync(s.items.front().get(), value.get(), nullptr, &raw)) {
+    Error error(raw);
+    return {error ? classify(error.get()) : Status::failed, "Secret Service change: " + describe(error.get())};
+  }
+  // Only now that one item holds the new secret may the others go.
+  for (std::size_t i = 1; i < s.items.size(); ++i) {
+    if (!secret_item_delete_sync(s.items[i].get(), nullptr, &raw)) {
+      Error error(raw);
+      return {error ? classify(error.get()) : Status::failed,
+              "Secret Service delete of a duplicate item: " + describe(error.get())};
+    }
+  }
+  return {Status::ok, {}};
+}
+
+SecretStore::Changed SecretServiceStore::remove(const std::string& service, const std::string& account) {
+  Session session = openService();
+  if (session.status != Status::ok) return {session.status, session.message};
+  Search s = search(session.service.get(), service, account);
+  if (s.status != Status::ok) return {s.status, s.message};
+  for (const auto& item : s.items) {
+    GError* raw = nullptr;
+    if (!secret_item_delete_sync(item.get(), nullptr, &raw)) {
+      Error error(raw);
+      return {error ? classify(error.get()) : Status::failed, "Secret Service delete: " + describe(error.get())};
+    }
+  }
   return {Status::ok, {}};
 }
 

@@ -14,6 +14,9 @@ class SecretServiceStore final : public SecretStore {
   Found find(const std::string& service, const std::string& account) override;
   Added add(const std::string& service, const std::string& account, const std::string& label,
             const Bytes& data) override;
+  Changed replace(const std::string& service, const std::string& account, const std::string& label,
+                  const Bytes& data) override;
+  Changed remove(const std::string& service, const std::string& account) override;
 
   // The item schema: name and attribute names, for tools and tests that
   // inspect the keyring directly.

@@ -43,7 +43,7 @@ class ScriptedAIService : public AIService {
   }
   static Step failure(std::string sentence, double delay = 0) {
     Step s;
-    s.error = AIError::engine(std::move(sentence));
+    s.error = AIError::unavailable(std::move(sentence));
     s.delay = delay;
     return s;
   }
