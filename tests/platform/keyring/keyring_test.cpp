@@ -16,6 +16,7 @@
 #include "core/crypto/Hashing.h"
 #include "platform/KeyVault.h"
 #include "platform/x11/SecretServiceStore.h"
+#include "support/SessionKeyring.h"
 
 using namespace vd;
 using Kind = KeyVaultError::Kind;
@@ -93,59 +94,8 @@ void clearItems() {
   g_hash_table_unref(attrs);
 }
 
-void lockDefaultCollection() {
-  SecretService* service = openService();
-  ASSERT_NE(service, nullptr);
-  GError* error = nullptr;
-  SecretCollection* c =
-      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-  ASSERT_EQ(error, nullptr) << error->message;
-  ASSERT_NE(c, nullptr);
-  GList* objects = g_list_append(nullptr, c);
-  gint n = secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
-  ASSERT_EQ(error, nullptr) << error->message;
-  EXPECT_EQ(n, 1);
-  g_list_free(objects);
-  g_object_unref(c);
-  g_object_unref(service);
-}
-
-// Unlocks with the session's password through gnome-keyring's own method,
-// since the standard Unlock asks on a prompt that nobody here answers.
-void unlockDefaultCollection() {
-  const char* password = std::getenv("VD_KEYRING_PASSWORD");
-  ASSERT_NE(password, nullptr);
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  ASSERT_NE(bus, nullptr) << error->message;
-  GVariant* opened = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
-      g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"), G_DBUS_CALL_FLAGS_NONE, -1,
-      nullptr, &error);
-  ASSERT_NE(opened, nullptr) << error->message;
-  GVariant* output = nullptr;
-  const gchar* session = nullptr;
-  g_variant_get(opened, "(v&o)", &output, &session);
-  GVariant* alias = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
-      g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-  ASSERT_NE(alias, nullptr) << error->message;
-  const gchar* collection = nullptr;
-  g_variant_get(alias, "(&o)", &collection);
-  GVariant* secret = g_variant_new(
-      "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
-      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, std::strlen(password), 1), "text/plain");
-  GVariant* done = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
-      "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
-      g_variant_new("(o@(oayays))", collection, secret), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-  ASSERT_NE(done, nullptr) << error->message;
-  g_variant_unref(done);
-  g_variant_unref(alias);
-  g_variant_unref(output);
-  g_variant_unref(opened);
-  g_object_unref(bus);
-}
+using test::SessionKeyring::lockDefaultCollection;
+using test::SessionKeyring::unlockDefaultCollection;
 
 // Runs this program again as a second process that only fetches the key and
 // prints its digest (never the key) or its error; `prefix` (variables or a
