@@ -233,7 +233,20 @@ bool XdgLoginItem::write(const std::string& text) {
   return true;
 }
 
+void XdgLoginItem::sweepLeftovers() {
+  const fs::path entry = userEntry();
+  if (entry.empty()) return;
+  // The prefix the atomic write gives its temporary file.
+  const std::string prefix = "." + std::string(kFileName) + ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(entry.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0) fs_->remove(it->path());
+  }
+}
+
 LoginItem::State XdgLoginItem::set(bool on) {
+  sweepLeftovers();
   if (on) {
     if (places_.program.empty() || !places_.program.is_absolute())
       fail("the running program's location is unknown");

@@ -51,6 +51,8 @@ class XdgLoginItem final : public LoginItem {
   std::filesystem::path systemEntry() const;
   bool write(const std::string& text);
   void fail(const std::string& reason);
+  // Removes the temporary files of writers killed before their rename.
+  void sweepLeftovers();
 
   Places places_;
   LogLine log_;

@@ -1,9 +1,12 @@
 #include "platform/x11/XdgLoginItem.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +200,46 @@ TEST(XdgLoginItem, AWriterStoppedMidwayLeavesNoHalfEntry) {
       EXPECT_TRUE(strays(rig.entry().parent_path()).empty());
     }
   }
+}
+
+// A real writer killed at varying points of switching on and off: the entry
+// is always absent or whole, what a kill leaves behind is a hidden
+// temporary file that no desktop reads as an entry, and the next switch
+// sweeps those away.
+TEST(XdgLoginItem, AWriterKilledAtAnyPointLeavesNoHalfEntry) {
+  Rig rig;
+  const std::string whole = XdgLoginItem::entryText(rig.program);
+  for (int round = 0; round < 24; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      XdgLoginItem item = rig.item();
+      for (;;) {
+        item.set(true);
+        item.set(false);
+      }
+    }
+    ::usleep(useconds_t(2000 + round * 700));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const bool there = fs::exists(rig.entry());
+    if (there) EXPECT_EQ(slurp(rig.entry()), whole);
+    EXPECT_EQ(rig.item().state(), there ? State::on : State::off);
+    for (const std::string& stray : strays(rig.entry().parent_path())) {
+      EXPECT_EQ(stray.front(), '.') << stray;
+      EXPECT_NE(stray.substr(stray.size() - 8), ".desktop") << stray;
+    }
+  }
+  EXPECT_EQ(rig.item().set(true), State::on);
+  EXPECT_EQ(slurp(rig.entry()), whole);
+  EXPECT_TRUE(strays(rig.entry().parent_path()).empty());
+  put(rig.entry().parent_path() / "other.desktop", "[Desktop Entry]\n");
+  put(rig.entry().parent_path() / ".other.desktop.tmp-1", "");
+  EXPECT_EQ(rig.item().set(false), State::off);
+  std::vector<std::string> left = strays(rig.entry().parent_path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other.desktop.tmp-1", "other.desktop"})) << "other programs' files stay";
 }
 
 TEST(XdgLoginItem, PlacesComeFromTheEnvironment) {
