@@ -167,6 +167,40 @@ TEST(PanelOnTheDesktop, AClickOutsideReachesTheWindowBelow) {
   EXPECT_NE(app.log().find("window: closing (click outside)"), std::string::npos);
 }
 
+TEST(PanelOnTheDesktop, AKeyboardHeldElsewhereLeavesTheOpenPanelToThePointer) {
+  Vandrel app;
+  ASSERT_TRUE(app.start());
+  // Another client holds the keyboard past the panel's retry.
+  xcb_connection_t* rival = xcb_connect(nullptr, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(rival)).data->root;
+  auto* g = xcb_grab_keyboard_reply(
+      rival, xcb_grab_keyboard(rival, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+  ASSERT_TRUE(g && g->status == XCB_GRAB_STATUS_SUCCESS);
+  std::free(g);
+  EXPECT_EQ(app.launchAgain({"--open-window"}).exitCode, 0);
+  ASSERT_TRUE(opens());
+  EXPECT_TRUE(spinFor([&] {
+    return app.log().find("panel: the keyboard is held elsewhere; the panel takes clicks only") != std::string::npos;
+  }, 10000)) << app.log();
+  xcb_ungrab_keyboard(rival, XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(rival, xcb_get_input_focus(rival), nullptr));
+  xcb_disconnect(rival);
+
+  // Still open, for the pointer only: the keyboard stays free, and the
+  // shortcut, a key of its own again, closes it.
+  EXPECT_TRUE(isOpen());
+  EXPECT_FALSE(test::keyboardHeldElsewhere());
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  EXPECT_TRUE(closes());
+  // The next opening takes the keyboard as ever.
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  ASSERT_TRUE(opens());
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  EXPECT_TRUE(closes());
+  EXPECT_TRUE(app.running());
+}
+
 TEST(PanelOnTheDesktop, DesktopSwitchesOtherWindowsTheScreenSaverAndTheShortcutClose) {
   Desk d;
   ASSERT_TRUE(d.ready);
