@@ -32,7 +32,12 @@ class Child {
  public:
   Child(const QString& program, const QStringList& args) {
     proc_.setProcessChannelMode(QProcess::MergedChannels);
-    proc_.start(program, args);
+    proc_.setProgram(program);
+    proc_.setArguments(args);
+    start();
+  }
+  void start() {
+    proc_.start();
     proc_.waitForStarted(5000);
   }
   ~Child() { stop(); }
@@ -179,7 +184,16 @@ struct Trayer : Child {
       : Child("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                          "--height", "32", "--SetDockType", "true", "--transparent", "false", "--tint",
                          "0xdddddd", "--distance", "0"}) {}
-  bool up() { return spinFor([] { return trayerPanel().id != XCB_NONE; }, 15000); }
+  // Under a heavy load trayer has been seen to give up on the display at
+  // start; it is started again then.
+  bool up() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (spinFor([&] { return trayerPanel().id != XCB_NONE || !running(); }, 15000) && running()) return true;
+      stop();
+      start();
+    }
+    return false;
+  }
 };
 
 QImage screenshot(const QString& name, const QRect& area) {
@@ -270,8 +284,10 @@ TEST(TrayOverDBus, TheMenuPausesResumesCountsTheQueueAndQuits) {
   // Since the item registered: one change for the pause, one for the
   // resume. (That a quiet tick sets nothing is the unit tests' part: this
   // run is shorter than a tick.)
-  EXPECT_EQ(host.count("signal NewToolTip"), 2);
-  EXPECT_EQ(host.count("signal NewIcon"), 2);
+  // The host prints what it hears a little after it heard it.
+  spinFor([&] { return host.count("signal NewToolTip") >= 2 && host.count("signal NewIcon") >= 2; });
+  EXPECT_EQ(host.count("signal NewToolTip"), 2) << host.out().toStdString();
+  EXPECT_EQ(host.count("signal NewIcon"), 2) << host.out().toStdString();
 
   ASSERT_TRUE(TrayHost::click("Quit Vandrel"));
   EXPECT_TRUE(app.endsCleanly());
