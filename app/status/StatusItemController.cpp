@@ -18,6 +18,7 @@
 #include "app/snap/SnapService.h"
 #include "app/status/StatusItem.h"
 #include "app/windows/WindowsService.h"
+#include "core/capture/TextClassifier.h"
 #include "core/settings/Preferences.h"
 
 namespace vd {
@@ -28,10 +29,6 @@ namespace {
 constexpr const char* kGap = "    ";
 
 QColor windowText() { return QGuiApplication::palette().color(QPalette::WindowText); }
-
-QString plural(std::size_t n, const char* word) {
-  return QString::number(qulonglong(n)) + ' ' + word + (n == 1 ? "" : "s");
-}
 
 }  // namespace
 
@@ -155,7 +152,7 @@ void StatusItemController::menuNeedsUpdate() {
         &StatusItemController::openPasteboardSettings);
   menu_->addSeparator();
 
-  add(QStringLiteral("Queue: ") + plural(p_.queueLength ? p_.queueLength() : 0, "clip"),
+  add(QString::fromStdString("Queue: " + TextClassifier::plural(p_.queueLength ? p_.queueLength() : 0, "clip")),
       &StatusItemController::openQueue);
   add(QString::fromStdString("Vadedu Radi" + std::string(kGap) + HotkeyCenter::shown("snap", keys)),
       &StatusItemController::snap);
