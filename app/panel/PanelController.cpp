@@ -94,11 +94,14 @@ void PanelController::applySurface() {
 
 void PanelController::screensChanged() {
   if (state_.mode() == PanelMode::closed) return;
+  const ScreenRect was = panel_->frame();
   if (!place()) {
     log("panel: no screen left; closing");
     close(false);
     return;
   }
+  // Qt tells one change several times over.
+  if (panel_->frame() == was) return;
   const ScreenRect f = state_.geo().screenFrame;
   log("panel: the screens changed; shown on the one at " + std::to_string(int(f.x)) + "," + std::to_string(int(f.y)));
 }

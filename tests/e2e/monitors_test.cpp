@@ -62,6 +62,13 @@ TEST(PanelOnTwoMonitors, DropsOnTheMonitorUnderThePointerUnderADockAndFollowsWhe
   EXPECT_TRUE(app.running());
   if (isOpen()) EXPECT_TRUE(closeByShortcut());
   EXPECT_EQ(openAt(2900, 500).x(), 960 - 592);
+
+  // The last one goes too: the server falls back to one monitor over the
+  // whole screen, and the open panel moves to its middle.
+  ASSERT_TRUE(test::run("xrandr", {"--delmonitor", "L"}));
+  EXPECT_TRUE(spinFor([] { return panelWindow().geometry.x() == 1920 - 592; }, 5000)) << panelWindow().geometry.x();
+  EXPECT_EQ(test::OwnDisplay::monitors(), 1);
+  EXPECT_TRUE(app.running());
   EXPECT_TRUE(closeByShortcut());
 }
 
