@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "app/ai/AIAction.h"
-#include "app/ai/RewriteStyle.h"
+#include "core/ai/AIAction.h"
 #include "core/ai/AIError.h"
+#include "core/ai/RewriteStyle.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {

@@ -17,14 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/ai/AIAction.h"
-#include "app/ai/RewriteStyle.h"
 #include "app/model/BlobFiles.h"
 #include "app/model/HistoryStore.h"
 #include "app/model/PanelMenu.h"
 #include "app/model/PermissionCard.h"
 #include "app/model/Scope.h"
 #include "app/model/Toast.h"
+#include "core/ai/AIAction.h"
+#include "core/ai/RewriteStyle.h"
 #include "core/model/ClipFilter.h"
 #include "core/model/ClipRecord.h"
 #include "core/model/Snippet.h"
