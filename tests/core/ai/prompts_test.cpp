@@ -8,6 +8,7 @@
 #include "support/AdversarialSet.h"
 #include "core/ai/AIGuards.h"
 #include "core/ai/AIPrompts.h"
+#include "core/ai/AIStructured.h"
 #include "core/text/UnicodeText.h"
 
 using namespace vd;
@@ -53,6 +54,10 @@ TEST(AIPrompts, FixedTexts) {
   for (auto schema : {AIPrompts::labelSchema, AIPrompts::planSchema, AIPrompts::answerSchema}) {
     EXPECT_TRUE(nlohmann::json::accept(schema)) << schema;
   }
+  // The schemas the engines are asked for are the same texts.
+  EXPECT_EQ(AIPrompts::labelSchema, schema(AIStructured::label));
+  EXPECT_EQ(AIPrompts::planSchema, schema(AIStructured::plan));
+  EXPECT_EQ(AIPrompts::answerSchema, schema(AIStructured::answer));
 }
 
 TEST(AIPrompts, Tasks) {
