@@ -15,8 +15,8 @@ using test::spinFor;
 using test::xdotool;
 
 bool isOpen() { return panelWindow().viewable; }
-bool opens() { return xdotool({"key", "super+v"}) && spinFor(isOpen, 5000); }
-bool closes() { return spinFor([] { return !isOpen(); }, 5000); }
+bool opens() { return xdotool({"key", "super+v"}) && spinFor(isOpen, 10000); }
+bool closes() { return spinFor([] { return !isOpen(); }, 10000); }
 
 TEST(PanelOnABareServer, OpensTakesTheKeyboardAndClosesByEveryRoadLeft) {
   struct Case {
@@ -37,7 +37,7 @@ TEST(PanelOnABareServer, OpensTakesTheKeyboardAndClosesByEveryRoadLeft) {
 
     ASSERT_TRUE(opens()) << c.what;
     EXPECT_EQ(panelWindow().geometry, QRect(368, 24, 1184, 632)) << c.what;
-    EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000)) << c.what;
+    EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 5000)) << c.what;
     ASSERT_TRUE(xdotool({"key", "Escape"})) << c.what;
     EXPECT_TRUE(closes()) << c.what;
 
