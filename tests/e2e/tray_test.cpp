@@ -280,6 +280,10 @@ TEST(TrayOverDBus, TheMenuPausesResumesCountsTheQueueAndQuits) {
     ASSERT_TRUE(spinFor([&] { return app.log().find(queued) != std::string::npos; }, 15000)) << app.log();
   }
   EXPECT_TRUE(TrayHost::menu().contains("Queue: 3 clips"));
+  ASSERT_TRUE(TrayHost::click("Queue: 3 clips"));
+  EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000)) << "the panel, on the queue";
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
 
   // Since the item registered: one change for the pause, one for the
   // resume. (That a quiet tick sets nothing is the unit tests' part: this
@@ -399,6 +403,15 @@ TEST(TrayOverXEmbed, TheIconDocksInTrayerShowsThePauseAndOpensTheMenu) {
   }, 15000)) << seen;
   ASSERT_TRUE(xdotool({"key", "Escape"}));
   EXPECT_TRUE(spinFor([] { return ourWindow(150, 150).id == XCB_NONE; }, 15000));
+
+  // "Open Vandrel" opens the panel once the menu has let go of the keyboard.
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}));
+  ASSERT_TRUE(spinFor([&] { return ourWindow(150, 150).id != XCB_NONE; }, 15000));
+  for (const char* key : {"Down", "Return"}) ASSERT_TRUE(xdotool({"key", key}));
+  EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000)) << app.log();
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 15000)) << "the panel has the keyboard";
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
   EXPECT_TRUE(app.running());
 }
 
