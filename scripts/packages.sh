@@ -4,7 +4,7 @@
 
 VD_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsqlite3-dev libssl-dev libicu-dev nlohmann-json3-dev
+  libsqlite3-dev libssl-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
   libsecret-1-dev libtesseract-dev tesseract-ocr-eng libzbar-dev
   libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xkb-dev
   libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-shape0-dev libxcb-screensaver0-dev
@@ -18,7 +18,7 @@ VD_BUILD_PACKAGES=(
 # Only the test command needs these: a headless desktop, real clipboard
 # clients, a keyring, and the test and benchmark frameworks.
 VD_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth openbox xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools qrencode
   x11-xkb-utils python3-gi gir1.2-gtk-3.0 x11-xserver-utils xcompmgr x11-apps trayer desktop-file-utils
   clang-14 libclang-rt-14-dev

@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "core/ai/AIKeyStoreError.h"
+#include "core/ai/CloudBackend.h"
+#include "core/net/CurlHttpClient.h"
 #include "core/util/Log.h"
 #include "platform/KeyVault.h"
 #include "platform/KeyringKeyStore.h"
 #include "platform/x11/SecretServiceStore.h"
+#include "support/ChatServer.h"
 #include "support/SessionKeyring.h"
+#include "support/TestCA.h"
 #include "support/TempDir.h"
 
 using namespace vd;
@@ -195,6 +199,34 @@ TEST_F(ApiKeys, LongKeysRoundTripAndBytesThatAreNotTextReadAsNone) {
   EXPECT_EQ(failureOf(keys_, secret("sk-two\nlines"), CloudProvider::anthropic),
             "An API key can't contain line breaks or other control characters.");
   EXPECT_EQ(keys_.key(CloudProvider::anthropic), key);
+}
+
+// The whole road of a key: saved in the keyring, read by the engine's
+// callback at request time, sent to the TLS stand-in as its header.
+TEST_F(ApiKeys, ASavedKeyReachesTheServerAndNeitherKeyNorClipIsLogged) {
+  const std::string key = secret("sk-ant-road-0d9e42");
+  const std::string clip = secret("canary clip text 7731");
+  keys_.setKey(" " + key + "\n", CloudProvider::anthropic);
+
+  test::TempDir dir;
+  test::TestCA ca(dir.path(), "road", {"api.chat.test"});
+  test::ChatServer s(dir.path(),
+                     nlohmann::json::array({{{"status", 200},
+                                             {"body", R"({"content":[{"type":"text","text":"fine"}]})"}}}),
+                     ca.certFile(), ca.keyFile());
+  CurlHttpClient::TestOptions o;
+  o.caFile = ca.caFile();
+  o.resolve = {"api.chat.test:" + std::to_string(s.port()) + ":127.0.0.1"};
+  auto usage = std::make_shared<AIUsage>();
+  CloudBackend engine(CloudConfig(CloudProvider::anthropic, "https://api.chat.test:" + std::to_string(s.port())),
+                      [this] { return keys_.key(CloudProvider::anthropic); }, usage,
+                      std::make_shared<CurlHttpClient>(o));
+  EXPECT_EQ(engine.text({"Summarise.", "<clip>" + clip + "</clip>", 100, 0}, {}), "fine");
+  const auto got = s.requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].header("x-api-key"), key);
+  EXPECT_NE(got[0].body.find(clip), std::string::npos);
+  EXPECT_EQ(usage->requestsToday(), 1);
 }
 
 // A keyring daemon of the probe's own, in a D-Bus session of its own, is
