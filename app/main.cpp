@@ -43,6 +43,7 @@
 #include "platform/ClipboardWatcher.h"
 #include "platform/x11/QtClock.h"
 #include "platform/x11/QtImageCodec.h"
+#include "platform/x11/QtWorkQueue.h"
 #include "platform/x11/SecretServiceStore.h"
 #include "platform/x11/TesseractRecognizer.h"
 #include "platform/x11/X11Hotkeys.h"
@@ -119,7 +120,11 @@ int main(int argc, char** argv) {
   SecretServiceStore keyring;
   Settings& settings = Settings::shared();
   AppCaptureSettings capturePrefs(settings);
-  ClipboardWatcher watcher({pasteboard, workspace, trust, clock, codec, capturePrefs, TextRules::standard(), {}});
+  // Before the watcher, so that it goes after it: a running encode is
+  // waited for, never cut off while the codec goes.
+  QtWorkQueue imageEncoder;
+  ClipboardWatcher watcher(
+      {pasteboard, workspace, trust, clock, codec, capturePrefs, TextRules::standard(), {}, &imageEncoder});
 
   AIOff ai;
   NoWindows windows;

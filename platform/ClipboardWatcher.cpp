@@ -1,7 +1,6 @@
 #include "platform/ClipboardWatcher.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/capture/Color.h"
 #include "core/capture/TextClassifier.h"
@@ -11,9 +10,11 @@
 #include "core/util/Log.h"
 #include "platform/CaptureSettings.h"
 #include "platform/CaptureSink.h"
+#include "platform/CapturedImage.h"
 #include "platform/ImageCodec.h"
 #include "platform/Pasteboard.h"
 #include "platform/Permissions.h"
+#include "platform/WorkQueue.h"
 #include "platform/Workspace.h"
 
 namespace vd {
@@ -64,6 +65,14 @@ std::string describe(Pasteboard::Failure f) {
 
 }  // namespace
 
+// Shared by the watcher and the encoder's thread: the thread owns it while
+// the work runs, the main thread once the completion is called.
+struct ClipboardWatcher::ImageJob {
+  Bytes data;
+  std::optional<CapturedImage> image;
+  std::string refusal;
+};
+
 ClipboardWatcher::ClipboardWatcher(Deps deps) : deps_(std::move(deps)) {
   last_ = deps_.pasteboard.changeCount();
   lastTick_ = deps_.clock.now();
@@ -71,6 +80,9 @@ ClipboardWatcher::ClipboardWatcher(Deps deps) : deps_(std::move(deps)) {
 }
 
 ClipboardWatcher::~ClipboardWatcher() {
+  // An image still being encoded is abandoned: nothing of it is handed over.
+  abandoned_->store(true);
+  alive_.reset();
   deps_.pasteboard.setOwnWriteObserver({});
   if (timer_) deps_.pasteboard.setChangeHandler({});
   if (timer_) deps_.clock.cancel(*timer_);
@@ -164,6 +176,8 @@ void ClipboardWatcher::read(std::int64_t c) {
   const std::optional<std::string> name = front ? front->name : std::nullopt;
 
   std::optional<ClipRecord> record;
+  std::optional<Bytes> rich;
+  std::optional<Bytes> imageData;
   switch (*kind) {
     case ClipKind::color: {
       auto color = pb.color();
@@ -181,9 +195,18 @@ void ClipboardWatcher::read(std::int64_t c) {
     case ClipKind::file:
       record = readFiles(app, name);
       break;
-    case ClipKind::image:
-      record = readImage(app, name);
+    case ClipKind::image: {
+      imageData = readImageData();
+      if (!imageData) break;
+      // Size, thumbnail and payload come with the encoding.
+      ClipRecord r;
+      r.kind = ClipKind::image;
+      r.created = deps_.clock.now();
+      r.sourceApp = app;
+      r.sourceName = name;
+      record = std::move(r);
       break;
+    }
     default: {
       auto s = pb.string(kPlainText, kMaxTextBytes);
       if (!s) {
@@ -192,7 +215,7 @@ void ClipboardWatcher::read(std::int64_t c) {
       }
       if (s->empty()) break;
       if (*kind != ClipKind::richText) {
-        record = classifyText(*s, app, name, std::nullopt);
+        record = classifyRich(*s, app, name, std::nullopt, RichFormat::rtf, rich);
         break;
       }
       // Linux applications offer formatted text as HTML and no RTF: the HTML
@@ -200,7 +223,7 @@ void ClipboardWatcher::read(std::int64_t c) {
       const bool rtf = std::find(types.begin(), types.end(), kRTF) != types.end();
       const bool html = !rtf && std::find(types.begin(), types.end(), kHTML) != types.end();
       record = classifyRich(*s, app, name, pb.data(html ? kHTML : kRTF),
-                            html ? RichFormat::html : RichFormat::rtf);
+                            html ? RichFormat::html : RichFormat::rtf, rich);
       break;
     }
   }
@@ -209,16 +232,91 @@ void ClipboardWatcher::read(std::int64_t c) {
   // between them, a concealed one after the types said otherwise. What was
   // read then belongs to no single copy; the newer one is read on its own.
   if (pb.changeCount() != c) {
-    pendingRTF_.reset();
-    pendingImage_.reset();
     log("watcher: " + describe(Pasteboard::Failure::changed) + ", not recorded");
     return;
   }
+  // Held until the encoder gets to it; a burst of large images must not
+  // take all memory.
+  if (imageData && imageBytes_ > 0 && imageBytes_ + imageData->size() > deps_.maxWaitingImageBytes) {
+    log("watcher: too many images are waiting to be encoded, not recorded");
+    return;
+  }
 
-  if (record->secret && record->meta != "One-time code" && deps_.settings.dontSaveSecrets())
-    owner_->secretNotSaved(record->meta, c);
+  Pending p;
+  p.seq = nextSeq_++;
+  p.changeCount = c;
+  p.notSaved = record->secret && record->meta != "One-time code" && deps_.settings.dontSaveSecrets();
+  p.record = std::move(*record);
+  p.rtf = std::move(rich);
+  if (imageData) {
+    p.imageBytes = imageData->size();
+    p.ready = false;
+    imageBytes_ += p.imageBytes;
+  }
+  const std::uint64_t seq = p.seq;
+  queue_.push_back(std::move(p));
+  if (imageData)
+    encode(seq, std::move(*imageData));
   else
-    owner_->captured(std::move(*record), c);
+    deliver();
+}
+
+void ClipboardWatcher::encode(std::uint64_t seq, Bytes data) {
+  auto job = std::make_shared<ImageJob>();
+  job->data = std::move(data);
+  auto work = [job, codec = &deps_.codec, abandoned = abandoned_] {
+    job->image = CapturedImage::make(*codec, job->data, kThumbnailWidth, &job->refusal, abandoned.get());
+    job->data = Bytes();
+  };
+  if (!deps_.encoder) {
+    work();
+    encoded(seq, *job);
+    return;
+  }
+  std::weak_ptr<char> alive = alive_;
+  deps_.encoder->run(std::move(work), [this, alive, job, seq] {
+    if (alive.lock()) encoded(seq, *job);
+  });
+}
+
+void ClipboardWatcher::encoded(std::uint64_t seq, ImageJob& job) {
+  auto it = std::find_if(queue_.begin(), queue_.end(), [seq](const Pending& p) { return p.seq == seq; });
+  if (it == queue_.end()) return;
+  imageBytes_ -= std::min(imageBytes_, it->imageBytes);
+  it->imageBytes = 0;
+  it->ready = true;
+  if (!job.refusal.empty()) log("watcher: " + job.refusal + ", not recorded");
+  if (!job.image) {
+    it->failed = true;
+  } else {
+    CapturedImage& image = *job.image;
+    ClipRecord& r = it->record;
+    r.thumbnail = std::move(image.thumbnail);
+    r.meta = std::to_string(image.width) + " × " + std::to_string(image.height);
+    r.blobHash = "img:" + image.pngHash;
+    it->image = std::move(image.png);
+  }
+  deliver();
+}
+
+void ClipboardWatcher::deliver() {
+  // An owner that reads the pasteboard again from inside captured must not
+  // overtake the clip it is handed.
+  if (delivering_) return;
+  delivering_ = true;
+  while (!queue_.empty() && queue_.front().ready) {
+    Pending p = std::move(queue_.front());
+    queue_.pop_front();
+    // Without an owner (gone, or capture stopped at quit) nothing is kept.
+    if (p.failed || !owner_) continue;
+    if (p.rtf) pendingRTF_ = std::move(p.rtf);
+    if (p.image) pendingImage_ = std::move(p.image);
+    if (p.notSaved)
+      owner_->secretNotSaved(p.record.meta, p.changeCount);
+    else
+      owner_->captured(std::move(p.record), p.changeCount);
+  }
+  delivering_ = false;
 }
 
 std::optional<ClipRecord> ClipboardWatcher::readFiles(const std::optional<std::string>& app,
@@ -247,12 +345,13 @@ std::optional<ClipRecord> ClipboardWatcher::readFiles(const std::optional<std::s
 ClipRecord ClipboardWatcher::classifyText(std::string_view text, const std::optional<std::string>& app,
                                           const std::optional<std::string>& name,
                                           const std::optional<Bytes>& rtf) {
-  return classifyRich(text, app, name, rtf, RichFormat::rtf);
+  return classifyRich(text, app, name, rtf, RichFormat::rtf, pendingRTF_);
 }
 
 ClipRecord ClipboardWatcher::classifyRich(std::string_view text, const std::optional<std::string>& app,
                                           const std::optional<std::string>& name,
-                                          const std::optional<Bytes>& payload, RichFormat format) {
+                                          const std::optional<Bytes>& payload, RichFormat format,
+                                          std::optional<Bytes>& park) {
   const std::optional<Bytes>& rtf = payload;
   TextClassifier::Options options;
   options.now = deps_.clock.now();
@@ -263,59 +362,29 @@ ClipRecord ClipboardWatcher::classifyRich(std::string_view text, const std::opti
   if (rtf) hash = Hashing::sha256Hex(*rtf);
   ClipRecord r = TextClassifier::classify(text, app, name, hash, options, deps_.rules);
   if (r.kind == ClipKind::richText && rtf) {
-    pendingRTF_ = *rtf;
+    park = *rtf;
     // The reference's prefix is what says HTML from RTF, for stored clips too.
     if (format == RichFormat::html) r.blobHash = std::string(kHTMLReference) + *hash;
   }
   return r;
 }
 
-std::optional<ClipRecord> ClipboardWatcher::readImage(const std::optional<std::string>& app,
-                                                      const std::optional<std::string>& name) {
+std::optional<Bytes> ClipboardWatcher::readImageData() {
   Pasteboard& pb = deps_.pasteboard;
   // PNG first, then TIFF as the Mac does; X11 owners also offer JPEG or GIF
   // alone, which nothing converts for us.
-  std::optional<Bytes> data;
   for (std::string_view type : {"public.png", "public.tiff", "public.jpeg", "com.compuserve.gif"}) {
-    data = pb.data(type);
-    if (data) break;
+    if (std::optional<Bytes> data = pb.data(type)) return data;
     if (pb.lastFailure() != Pasteboard::Failure::absent) {
       if (auto why = describe(pb.lastFailure()); !why.empty()) log("watcher: " + why + ", not recorded");
       return std::nullopt;
     }
   }
-  if (!data) return std::nullopt;
-
-  ImageCodec& codec = deps_.codec;
-  if (auto wh = codec.size(*data); wh && (long long)wh->first * wh->second > ImageCodec::kMaxPixels) {
-    log("watcher: image of " + std::to_string(wh->first) + " × " + std::to_string(wh->second) +
-        " pixels is over the size limit, not recorded");
-    return std::nullopt;
-  }
-  std::unique_ptr<Image> image = codec.decode(*data);
-  if (!image || image->width() < 1 || image->height() < 1) return std::nullopt;
-  std::optional<Bytes> png = codec.encodePNG(*image);
-  if (!png) return std::nullopt;
-
-  ClipRecord r;
-  r.kind = ClipKind::image;
-  r.created = deps_.clock.now();
-  r.thumbnail = thumbnail(codec, *image, kThumbnailWidth);
-  r.meta = std::to_string(image->width()) + " × " + std::to_string(image->height());
-  r.sourceApp = app;
-  r.sourceName = name;
-  r.blobHash = "img:" + Hashing::sha256Hex(*png);
-  pendingImage_ = std::move(*png);
-  return r;
+  return std::nullopt;
 }
 
 std::optional<Bytes> ClipboardWatcher::thumbnail(ImageCodec& codec, const Image& image, int maxWidth) {
-  const double w = image.width(), h = image.height();
-  if (w <= 0 || h <= 0) return std::nullopt;
-  const double scale = std::min(double(maxWidth) / w, 1.0);
-  const int tw = std::max(1, int(std::lround(w * scale)));
-  const int th = std::max(1, int(std::lround(h * scale)));
-  return codec.encodeJPEG(image, tw, th, 0.7);
+  return CapturedImage::makeThumbnail(codec, image, maxWidth);
 }
 
 }  // namespace vd

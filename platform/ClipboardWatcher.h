@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,12 +23,17 @@ class Image;
 class ImageCodec;
 class Pasteboard;
 class Trust;
+class WorkQueue;
 class Workspace;
 
 // Notices every new content of the general pasteboard, waits until it has
 // settled, decides whether it may be recorded, turns it into a clip and
 // hands it to its owner. The only reader of the pasteboard on the capture
 // road; one lives for the whole process, on the main thread.
+//
+// Clips reach the owner in the order of their copies. An image is decoded,
+// re-encoded and thumbnailed on the encoder's thread; a copy read while an
+// image is still being encoded waits behind it.
 //
 // Only the change count is read on a poll or on word of a change; the
 // content is read once per settled change. Whatever is on the pasteboard
@@ -42,6 +50,12 @@ class ClipboardWatcher {
     const TextRules& rules;
     // Empty: the shared log.
     std::function<void(std::string_view)> log;
+    // Where images are decoded and encoded; absent: on the main thread.
+    // The codec must outlive it.
+    WorkQueue* encoder = nullptr;
+    // Image data read and not yet encoded is held in memory; past this much
+    // a further image copy is not recorded.
+    std::size_t maxWaitingImageBytes = kMaxWaitingImageBytes;
   };
 
   // Every write of the application carries this type; such a pasteboard is
@@ -55,6 +69,8 @@ class ClipboardWatcher {
   static constexpr int kThumbnailWidth = 480;
   // Texts larger than this are not recorded.
   static constexpr std::size_t kMaxTextBytes = std::size_t(8) << 20;
+  // Some forty screenshots.
+  static constexpr std::size_t kMaxWaitingImageBytes = std::size_t(256) << 20;
 
   explicit ClipboardWatcher(Deps deps);
   ~ClipboardWatcher();
@@ -90,18 +106,34 @@ class ClipboardWatcher {
   // parked in pendingRTF.
   ClipRecord classifyText(std::string_view text, const std::optional<std::string>& app,
                           const std::optional<std::string>& name, const std::optional<Bytes>& rtf);
-  // The pasteboard's image as a clip with its thumbnail; the PNG payload is
-  // parked in pendingImage. Nothing when there is no usable image.
-  std::optional<ClipRecord> readImage(const std::optional<std::string>& app,
-                                      const std::optional<std::string>& name);
   // JPEG at quality 0.7, at most maxWidth wide, never enlarged.
   static std::optional<Bytes> thumbnail(ImageCodec& codec, const Image& image, int maxWidth);
 
+  // Clips read and not yet handed over: images being encoded and the copies
+  // behind them.
+  std::size_t waiting() const { return queue_.size(); }
+
  private:
   enum class RichFormat { rtf, html };
+  // A clip read and waiting for its turn. An image's record is completed,
+  // and its payload set, once the encoder is done with it.
+  struct Pending {
+    std::uint64_t seq = 0;
+    std::int64_t changeCount = 0;
+    ClipRecord record;
+    bool notSaved = false;  // a secret for secretNotSaved
+    std::optional<Bytes> rtf;
+    std::optional<Bytes> image;
+    std::size_t imageBytes = 0;  // image data still with the encoder
+    bool ready = true;
+    bool failed = false;
+  };
+  struct ImageJob;
+
+  // Parks the rich payload of a rich-text result in `park`.
   ClipRecord classifyRich(std::string_view text, const std::optional<std::string>& app,
                           const std::optional<std::string>& name, const std::optional<Bytes>& payload,
-                          RichFormat format);
+                          RichFormat format, std::optional<Bytes>& park);
   void tick();
   // Starts settling when the count moved and nothing is settling.
   void check();
@@ -109,6 +141,13 @@ class ClipboardWatcher {
   void read(std::int64_t changeCount);
   std::optional<ClipRecord> readFiles(const std::optional<std::string>& app,
                                       const std::optional<std::string>& name);
+  // The image data of the pasteboard, PNG first; nothing when it has none
+  // or the read failed (logged).
+  std::optional<Bytes> readImageData();
+  void encode(std::uint64_t seq, Bytes data);
+  void encoded(std::uint64_t seq, ImageJob& job);
+  // Hands over every clip at the front of the queue that is ready.
+  void deliver();
   void log(std::string_view line);
 
   Deps deps_;
@@ -122,6 +161,14 @@ class ClipboardWatcher {
   bool told_ = false;  // the pasteboard tells of changes
   std::optional<Bytes> pendingRTF_;
   std::optional<Bytes> pendingImage_;
+  std::deque<Pending> queue_;
+  std::uint64_t nextSeq_ = 1;
+  std::size_t imageBytes_ = 0;  // of all images still with the encoder
+  bool delivering_ = false;
+  // Completions that come after the watcher went find this gone; work still
+  // running stops at its next step.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace vd

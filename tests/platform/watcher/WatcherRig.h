@@ -11,6 +11,7 @@
 #include "platform/fake/FakeTrust.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/ManualClock.h"
+#include "platform/fake/ManualWorkQueue.h"
 #include "support/RecordingSink.h"
 
 namespace vd::test {
@@ -61,6 +62,8 @@ struct WatcherRig {
   ManualClock clock;
   FakeImageCodec codec;
   FakeCaptureSettings settings;
+  ManualWorkQueue encoder;
+  std::size_t waitingLimit = ClipboardWatcher::kMaxWaitingImageBytes;
   RecordingSink sink;
   std::vector<std::string> log;
   std::unique_ptr<ClipboardWatcher> watcher;
@@ -75,11 +78,14 @@ struct WatcherRig {
   void make() {
     watcher = std::make_unique<ClipboardWatcher>(ClipboardWatcher::Deps{
         pb, ws, trust, clock, codec, settings, scriptedRules(),
-        [this](std::string_view line) { log.emplace_back(line); }});
+        [this](std::string_view line) { log.emplace_back(line); }, &encoder, waitingLimit});
     watcher->setOwner(&sink);
   }
-  // Long enough for any change to be seen, settled and read.
-  void settle() { clock.advance(0.6); }
+  // Long enough for any change to be seen, settled, read and encoded.
+  void settle() {
+    clock.advance(0.6);
+    encoder.runAll();
+  }
 
   std::vector<std::string> logWithout(std::string_view prefix) const {
     std::vector<std::string> out;
