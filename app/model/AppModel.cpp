@@ -72,6 +72,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
     : QObject(parent),
       store_(std::move(parts.store)),
       blobs_(std::move(parts.blobs)),
+      reopen_(std::move(parts.reopen)),
       settings_(parts.settings),
       capture_(parts.capture),
       clock_(parts.clock),
@@ -86,7 +87,9 @@ AppModel::AppModel(Parts parts, QObject* parent)
       screenCaptureAllowed_(std::move(parts.screenCaptureAllowed)),
       storeError_(std::move(parts.storeError)) {
   if (!store_ && !storeError_) storeError_ = "Could not open the history database: no store";
+  if (store_) reopen_ = nullptr;
   imageCache_.setMaxCost(kImageCacheBytes);
+  reopenPool_.setMaxThreadCount(1);
 }
 
 AppModel::~AppModel() {
@@ -94,6 +97,7 @@ AppModel::~AppModel() {
   // them so none of them outlives it.
   ocrPool_.waitForDone();
   transformPool_.waitForDone();
+  reopenPool_.waitForDone();
   if (sharedModel == this) sharedModel = nullptr;
 }
 
@@ -136,16 +140,71 @@ void AppModel::start() {
     });
   }
   applyRetention();
+  if (!store_ && reopen_) scheduleReopen();
 }
 
 void AppModel::closeStore() {
-  // Recognition still running would write into the store it closes.
+  storeClosed_ = true;
+  // Recognition still running would write into the store it closes, and a
+  // history opening meanwhile would be left open.
   ocrPool_.waitForDone();
+  reopenPool_.waitForDone();
   store_.reset();
+}
+
+void AppModel::scheduleReopen() {
+  if (!clock_ || reopenTries_ >= std::size(kReopenDelays)) return;
+  QPointer<AppModel> self(this);
+  clock_->after(kReopenDelays[reopenTries_], [self] {
+    if (self) self->reopenHistory();
+  });
+}
+
+void AppModel::reopenHistory() {
+  if (reopening_ || store_ || !reopen_ || storeClosed_) return;
+  reopening_ = true;
+  ++reopenTries_;
+  // Blocking for as long as the database's busy wait; the destructor and
+  // closeStore wait for it, so the model is there when it hands back.
+  reopenPool_.start([this, attempt = reopen_] {
+    auto history = std::make_shared<OpenedHistory>(attempt());
+    QMetaObject::invokeMethod(
+        this, [this, history] { reopened(std::move(*history)); }, Qt::QueuedConnection);
+  });
+}
+
+void AppModel::reopened(OpenedHistory history) {
+  reopening_ = false;
+  if (storeClosed_) return;  // quitting: what was opened closes with it
+  if (!blobs_ || history.store) {
+    if (history.blobs) blobs_ = std::move(history.blobs);
+  }
+  if (storeError_ != history.storeError) {
+    storeError_ = history.storeError;
+    if (!history.store && !storeError_) storeError_ = "Could not open the history database: no store";
+    emit storeErrorChanged();
+  }
+  if (history.store) {
+    store_ = std::move(history.store);
+    reopen_ = nullptr;
+    totalsVersion_.reset();
+    log("store opened on try " + std::to_string(reopenTries_ + 1));
+    reload();
+    return;
+  }
+  // A failure that can only repeat itself ends the tries.
+  reopen_ = std::move(history.reopen);
+  if (!reopen_)
+    log("store open failed, not tried again");
+  else if (reopenTries_ == std::size(kReopenDelays))
+    log("store still unavailable, tried again every " + std::to_string(int(housekeepingSeconds)) + " s");
+  scheduleReopen();
 }
 
 void AppModel::housekeeping() {
   const Date now = clock_ ? clock_->now() : 0;
+  // After the first tries, one at every pass until the history opens.
+  if (!store_ && reopenTries_ >= std::size(kReopenDelays)) reopenHistory();
 
   const auto before = codes_.size();
   std::erase_if(codes_, [now](const ClipRecord& c) { return c.expires && *c.expires < now; });

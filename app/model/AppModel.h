@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/model/BlobFiles.h"
+#include "app/model/HistoryOpening.h"
 #include "app/model/HistoryStore.h"
 #include "app/model/PanelMenu.h"
 #include "app/model/PermissionCard.h"
@@ -91,6 +92,9 @@ class AppModel : public QObject, public CaptureSink {
     std::unique_ptr<HistoryStore> store;
     std::unique_ptr<BlobFiles> blobs;
     std::optional<std::string> storeError;
+    // Opens the history again when it could not be opened for a reason that
+    // may pass (OpenedHistory::reopen); absent: the store stays as it is.
+    std::function<OpenedHistory()> reopen;
     ModelSettings* settings = nullptr;
     CaptureSource* capture = nullptr;
     Clock* clock = nullptr;
@@ -116,6 +120,10 @@ class AppModel : public QObject, public CaptureSink {
   // The one model of the application, set once at start-up.
   static AppModel* shared();
   static void setShared(AppModel* model);
+
+  // Waits before each try to open a history that was busy at start; from
+  // then on every housekeeping pass tries once.
+  static constexpr double kReopenDelays[] = {2, 5, 10, 15, 30};
 
   // Start-up and periodic work.
   void start();
@@ -235,6 +243,8 @@ class AppModel : public QObject, public CaptureSink {
   bool queueCaptureArmed() const { return queueCaptureArmed_; }
   void setQueueCaptureArmed(bool v) { queueCaptureArmed_ = v; }
   bool hasStore() const { return store_ != nullptr; }
+  // A try to open a history that could not be opened is running.
+  bool reopening() const { return reopening_; }
   HistoryStore* store() const { return store_.get(); }
   BlobFiles* blobFiles() const { return blobs_.get(); }
 
@@ -307,6 +317,10 @@ class AppModel : public QObject, public CaptureSink {
   void log(const std::string& line) const;
   void sayUnavailable();
   void scheduleSecretWipe(std::int64_t changeCount, double seconds);
+  void scheduleReopen();
+  // One try, off the main thread; the outcome comes back to reopened.
+  void reopenHistory();
+  void reopened(OpenedHistory history);
   void recognise(Bytes image, std::int64_t id);
   void applyRecognition(std::int64_t id, const Recognition& found);
   // Blob names still wanted: those of stored clips and of clips waiting for
@@ -321,6 +335,7 @@ class AppModel : public QObject, public CaptureSink {
 
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<BlobFiles> blobs_;
+  std::function<OpenedHistory()> reopen_;
   ModelSettings* settings_;
   CaptureSource* capture_;
   Clock* clock_;
@@ -365,6 +380,9 @@ class AppModel : public QObject, public CaptureSink {
   bool searchFocused_ = true;
   bool queueCaptureArmed_ = false;
   bool started_ = false;
+  bool reopening_ = false;
+  std::size_t reopenTries_ = 0;
+  bool storeClosed_ = false;
   // The store's data version when queue, snippets, boards, count and apps
   // were last read; they are read again only once it moved.
   std::optional<std::uint64_t> totalsVersion_;
@@ -373,6 +391,7 @@ class AppModel : public QObject, public CaptureSink {
   QCache<std::int64_t, QImage> imageCache_;
   QThreadPool ocrPool_;
   QThreadPool transformPool_;
+  QThreadPool reopenPool_;
   std::unique_ptr<PasteHost> pasteHost_;
   std::unique_ptr<PasteService> paster_;
 };

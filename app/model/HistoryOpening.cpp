@@ -37,7 +37,20 @@ std::filesystem::path withSuffix(const std::filesystem::path& p, const std::stri
   return std::filesystem::path(p.string() + suffix);
 }
 
+struct WipeKey {
+  Bytes& key;
+  ~WipeKey() { OPENSSL_cleanse(key.data(), key.size()); }
+};
+
 }  // namespace
+
+// What a later attempt needs: how to open, the key and the instance lock.
+struct HistoryOpening::Retry {
+  HistoryOpening opening;
+  Bytes key;
+  InstanceLock lock;
+  ~Retry() { OPENSSL_cleanse(key.data(), key.size()); }
+};
 
 HistoryOpening::FirstPage HistoryOpening::checkFirstPage(const std::filesystem::path& path, const Bytes& key,
                                                          std::string& failure) {
@@ -75,7 +88,7 @@ HistoryOpening::FirstPage HistoryOpening::checkFirstPage(const std::filesystem::
   return ok ? FirstPage::readable : FirstPage::unreadable;
 }
 
-bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& key) {
+bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& key, std::string* passing) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return false;
 
@@ -107,12 +120,15 @@ bool HistoryOpening::unreadable(const std::filesystem::path& path, const Bytes& 
     sqlite3_finalize(stmt);
   }
   const int code = db ? sqlite3_extended_errcode(db) : rc;
+  const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
   if (damaged) return true;
   if (rc == SQLITE_OK || rc == SQLITE_DONE) return false;
   const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || code == SQLITE_IOERR_AUTH ||
-         (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+  const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || code == SQLITE_IOERR_AUTH ||
+                   (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+  if (!bad && passing) *passing = message;
+  return bad;
 }
 
 bool HistoryOpening::historyOnDisk(const std::filesystem::path& dataFolder) {
@@ -171,10 +187,7 @@ OpenedHistory HistoryOpening::open() const {
   Bytes key;
   // The stores keep copies of their own; this one is wiped however the
   // opening ends.
-  struct WipeKey {
-    Bytes& key;
-    ~WipeKey() { OPENSSL_cleanse(key.data(), key.size()); }
-  } wipeKey{key};
+  WipeKey wipeKey{key};
   try {
     key = fetchKey(historyOnDisk(dataFolder));
   } catch (const std::exception& e) {
@@ -183,6 +196,35 @@ OpenedHistory HistoryOpening::open() const {
     narrowModes();
     return out;
   }
+  return openDatabase(key, std::move(lock));
+}
+
+OpenedHistory HistoryOpening::openDatabase(const Bytes& key, InstanceLock lock) const {
+  OpenedHistory out;
+  auto say = [this](const std::string& line) {
+    if (log) log(line);
+  };
+  const auto dbPath = dataFolder / "history.db";
+  const auto blobPath = dataFolder / "blobs";
+  auto narrowModes = [&] {
+    setMode(dataFolder, 0700);
+    setMode(dbPath, 0600);
+    setMode(withSuffix(dbPath, "-wal"), 0600);
+    setMode(withSuffix(dbPath, "-shm"), 0600);
+  };
+  // A failure that may pass leaves a way to try again, holding on to the
+  // key and to the lock, so that no second instance starts meanwhile.
+  auto mayPass = [&] {
+    std::shared_ptr<Retry> retry(new Retry{*this, key, std::move(lock)});
+    retry->opening.heldLock = nullptr;
+    // The same failure again and again says nothing new.
+    if (log)
+      retry->opening.log = [log = log](const std::string& line) {
+        if (line != "store open failed") log(line);
+      };
+    out.reopen = [retry] { return retry->opening.openDatabase(retry->key, std::move(retry->lock)); };
+  };
+  bool movedAside = false;
 
   // Moves the database aside whole, or not at all. Companions left behind
   // would be taken for the fresh database's own (a journal would even be
@@ -242,6 +284,7 @@ OpenedHistory HistoryOpening::open() const {
       out.storeError = std::string(openPrefix) + "open(\"" + failure + "\")";
       say("store open failed");
       narrowModes();
+      mayPass();
       return out;
     case FirstPage::unreadable:
       out.storeError = std::string(openPrefix) + describe(ClipStoreError::open(ClipStoreError::unreadable));
@@ -250,10 +293,12 @@ OpenedHistory HistoryOpening::open() const {
         narrowModes();
         return out;
       }
+      movedAside = true;
       break;
   }
 
   std::unique_ptr<ClipStore> db;
+  bool passing = false;
   try {
     db = openStore();
   } catch (const ClipStoreError& e) {
@@ -261,22 +306,35 @@ OpenedHistory HistoryOpening::open() const {
     say("store open failed");
     // The key fits, yet the file cannot be opened: damaged further in, or a
     // passing trouble that must leave the file alone.
-    if (unreadable(dbPath, key) && moveAside()) {
-      try {
-        db = openStore();
-      } catch (const ClipStoreError& again) {
-        out.storeError = openPrefix + describe(again);
-        say("store open failed");
+    std::string why;
+    if (unreadable(dbPath, key, &why)) {
+      if (moveAside()) {
+        movedAside = true;
+        try {
+          db = openStore();
+        } catch (const ClipStoreError& again) {
+          out.storeError = openPrefix + describe(again);
+          say("store open failed");
+        }
       }
+    } else {
+      // The store's own sentence takes any failure of its first read for a
+      // wrong key; a busy or locked file says what it is.
+      if (!why.empty()) out.storeError = openPrefix + describe(ClipStoreError::open(why));
+      passing = true;
     }
   } catch (const std::exception& e) {
     out.storeError = openPrefix + std::string(e.what());
     say("store open failed");
+    passing = true;
   }
 
   narrowModes();
   openBlobs();
-  if (db) out.store = std::make_unique<ClipStoreHistory>(std::move(db), std::move(lock));
+  if (db)
+    out.store = std::make_unique<ClipStoreHistory>(std::move(db), std::move(lock));
+  else if (passing && !movedAside)  // once moved, a failure is no reason to move again
+    mayPass();
   return out;
 }
 

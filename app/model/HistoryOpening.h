@@ -20,6 +20,12 @@ struct OpenedHistory {
   std::unique_ptr<HistoryStore> store;
   std::unique_ptr<BlobFiles> blobs;
   std::optional<std::string> storeError;
+  // Set when no store could be opened for a reason that may pass (another
+  // program holds the database, a read failed): opens it again with the
+  // same key and instance lock, which it holds meanwhile. Blocking: run it
+  // off the main thread, one call at a time. Absent where trying again
+  // could only repeat the failure, or do worse.
+  std::function<OpenedHistory()> reopen;
 };
 
 struct HistoryOpening {
@@ -57,10 +63,16 @@ struct HistoryOpening {
 
   // Whether the file at `path` is definitely not readable as a history under
   // `key`: not a database, a wrong key, damaged pages. False for passing
-  // failures, a missing file and a readable one. Reads through SQLite, so a
-  // page in the -wal stands in for the one in the file, and leaves the
-  // files as they were: no checkpoint, no wal-index on disk.
-  static bool unreadable(const std::filesystem::path& path, const Bytes& key);
+  // failures (`passing` then names the failure), a missing file and a
+  // readable one. Reads through SQLite, so a page in the -wal stands in for
+  // the one in the file, and leaves the files as they were: no checkpoint,
+  // no wal-index on disk.
+  static bool unreadable(const std::filesystem::path& path, const Bytes& key, std::string* passing = nullptr);
+
+ private:
+  struct Retry;
+  // Everything after the lock and the key.
+  OpenedHistory openDatabase(const Bytes& key, InstanceLock lock) const;
 };
 
 }  // namespace vd

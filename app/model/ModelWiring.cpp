@@ -36,6 +36,7 @@ AppModel& ModelWiring::makeShared() {
   parts.store = std::move(history.store);
   parts.blobs = std::move(history.blobs);
   parts.storeError = std::move(history.storeError);
+  parts.reopen = std::move(history.reopen);
   parts.settings = prefs.get();
   parts.capture = road.get();
   parts.clock = &clock;

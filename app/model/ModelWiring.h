@@ -48,7 +48,8 @@ struct ModelWiring {
 
   // Makes the model, sets it as AppModel::shared() and as the watcher's
   // owner, and returns it. Never fails: a history that cannot be opened
-  // leaves the model without a store and with its storeError set.
+  // leaves the model without a store and with its storeError set, and one
+  // that was only busy is opened again in the background.
   AppModel& makeShared();
 };
 

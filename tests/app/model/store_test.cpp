@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "ModelFakes.h"
 #include "app/model/AppModelSettings.h"
@@ -68,6 +69,8 @@ struct Opening {
   Bytes key = keyOf(7);
   FakeSecretStore keyring;
   bool keyInKeyring = true;
+  // Written by openings tried again on the model's worker too.
+  mutable std::mutex logMutex;
   std::vector<std::string> logLines;
 
   OpenedHistory open() {
@@ -75,12 +78,17 @@ struct Opening {
     o.dataFolder = dir.path;
     if (keyInKeyring) keyring.put(KeyVault::service, KeyVault::account, key);
     o.fetchKey = [this](bool historyExists) { return KeyVault::key(keyring, {}, historyExists); };
-    o.log = [this](const std::string& l) { logLines.push_back(l); };
+    o.log = [this](const std::string& l) {
+      std::lock_guard guard(logMutex);
+      logLines.push_back(l);
+    };
     o.unixSeconds = [] { return std::int64_t(1'800'000'123); };
     return o.open();
   }
-  bool logged(const std::string& l) const {
-    return std::find(logLines.begin(), logLines.end(), l) != logLines.end();
+  bool logged(const std::string& l) const { return times(l) > 0; }
+  std::size_t times(const std::string& l) const {
+    std::lock_guard guard(logMutex);
+    return std::size_t(std::count(logLines.begin(), logLines.end(), l));
   }
   std::vector<std::string> files() const {
     std::vector<std::string> out;
@@ -101,6 +109,7 @@ TEST(ModelOpening, KeyringFailureOpensNothing) {
   ASSERT_TRUE(h.storeError);
   EXPECT_TRUE(h.storeError->starts_with("Keychain: The keyring is locked.")) << *h.storeError;
   EXPECT_TRUE(o.logged(*h.storeError));
+  EXPECT_FALSE(h.reopen);
   EXPECT_EQ(o.keyring.addCalls(), 0);
   EXPECT_FALSE(fs::exists(o.dir / "history.db"));  // no database under any other key
 
@@ -213,10 +222,15 @@ TEST(ModelOpening, LockedFileIsLeftAlone) {
   EXPECT_TRUE(fs::exists(o.dir / "history.db"));
   for (const auto& f : o.files()) EXPECT_EQ(f.find("unreadable"), std::string::npos) << f;
 
+  // A busy file is no wrong key, and may be tried again.
+  EXPECT_EQ(h.storeError->find("wrong key"), std::string::npos) << *h.storeError;
+  ASSERT_TRUE(h.reopen);
+
   sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close_v2(holder);
-  auto again = o.open();
-  ASSERT_TRUE(again.store);
+  auto again = h.reopen();
+  ASSERT_TRUE(again.store) << again.storeError.value_or("");
+  EXPECT_FALSE(again.storeError);
   EXPECT_EQ(again.store->count(), 1);
 }
 
@@ -226,6 +240,7 @@ TEST(ModelOpening, SecondInstanceOpensNothing) {
   ASSERT_TRUE(first.store);
   auto second = o.open();
   EXPECT_FALSE(second.store);
+  EXPECT_FALSE(second.reopen);  // the other instance is no passing trouble
   ASSERT_TRUE(second.storeError);
   EXPECT_TRUE(second.storeError->starts_with("Could not open the history database: "));
   first.store.reset();  // the lock goes with the first store
@@ -320,6 +335,7 @@ struct OpenedRig : ModelRig {
     parts.store = std::move(h.store);
     parts.blobs = std::move(h.blobs);
     parts.storeError = std::move(h.storeError);
+    parts.reopen = std::move(h.reopen);
     parts.settings = &settings;
     parts.capture = &capture;
     parts.clock = &clock;
@@ -329,6 +345,106 @@ struct OpenedRig : ModelRig {
     model = std::make_unique<AppModel>(std::move(parts));
   }
 };
+
+// Another program's connection that holds the database exclusively.
+struct Holder {
+  sqlite3* db = nullptr;
+  Holder(const fs::path& path, const Bytes& key) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, CipherVfs::name()), SQLITE_OK);
+    const std::string keySql = "PRAGMA key = \"x'" + Hashing::hex(key.data(), key.size()) + "'\";";
+    EXPECT_EQ(sqlite3_exec(db, keySql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE clips SET note = 'x';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+  }
+  void release() {
+    if (!db) return;
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+  ~Holder() { release(); }
+};
+
+template <class F>
+bool waitFor(F done, int ms = 20000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// A history held by another program at start comes back by itself: tried
+// again in the background, first on a schedule of its own, then at every
+// housekeeping pass. Meanwhile copies are logged as not saved and one-time
+// codes still work.
+TEST(ModelOpening, ABusyHistoryComesBackByItself) {
+  for (const bool heldLong : {false, true}) {
+    Opening o;
+    {
+      ClipStore first((o.dir / "history.db").string(), o.key, ClipStore::Tokenizer::trigram);
+      first.insert(ClipRecord{.kind = ClipKind::text, .created = 1, .text = "kept"}, true);
+    }
+    Holder holder(o.dir / "history.db", o.key);
+    auto h = o.open();
+    ASSERT_FALSE(h.store);
+    ASSERT_TRUE(h.reopen);
+
+    const auto error = h.storeError;
+    OpenedRig rig(std::move(h));
+    AppModel& model = *rig.model;
+    int errorChanges = 0;
+    QObject::connect(&model, &AppModel::storeErrorChanged, [&] { ++errorChanges; });
+    model.start();
+    ASSERT_EQ(model.storeError(), error);
+    EXPECT_TRUE(model.clips().empty());
+
+    model.captured(ClipRecord{.kind = ClipKind::text, .created = 2, .text = "copied meanwhile"}, 1);
+    EXPECT_EQ(rig.logLines.back(), "insert failed: " + *error);
+    model.captured(ClipRecord{.kind = ClipKind::text, .created = 3, .text = "424242", .secret = true,
+                              .expires = rig.clock.now() + 600, .meta = "One-time code"},
+                   2);
+    ASSERT_EQ(model.codes().size(), 1u);
+
+    // Nothing is tried before the first delay is up.
+    rig.clock.advance(AppModel::kReopenDelays[0] - 0.5);
+    EXPECT_FALSE(model.reopening());
+    rig.clock.advance(0.5);
+    if (heldLong) {
+      // Every scheduled try and a housekeeping pass find it held still.
+      auto tried = [&](const char* what) {
+        EXPECT_TRUE(model.reopening()) << what;
+        ASSERT_TRUE(waitFor([&] { return !model.reopening(); })) << what;
+        EXPECT_FALSE(model.hasStore()) << what;
+      };
+      tried("first");
+      for (std::size_t k = 1; k < std::size(AppModel::kReopenDelays); ++k) {
+        rig.clock.advance(AppModel::kReopenDelays[k]);
+        tried("scheduled");
+      }
+      rig.clock.advance(5);
+      tried("housekeeping");
+      EXPECT_EQ(o.times("store open failed"), 1u);  // said once, not at every try
+      EXPECT_EQ(model.storeError(), error);
+      EXPECT_FALSE(model.hasStore());
+      EXPECT_EQ(errorChanges, 0);
+    }
+
+    holder.release();
+    if (heldLong) rig.clock.advance(5);
+    ASSERT_TRUE(waitFor([&] { return model.hasStore(); }));
+    EXPECT_FALSE(model.storeError());
+    EXPECT_EQ(errorChanges, 1);
+    // The list loads: the code held in memory first, then the history.
+    ASSERT_EQ(model.clips().size(), 2u);
+    EXPECT_EQ(model.clips()[0].text, "424242");
+    EXPECT_EQ(model.clips()[1].text, "kept");
+    EXPECT_EQ(model.totalCount(), 1);
+    model.captured(ClipRecord{.kind = ClipKind::text, .created = 4, .text = "saved now"}, 3);
+    EXPECT_EQ(model.totalCount(), 2);
+    for (const auto& f : o.files()) EXPECT_EQ(f.find("unreadable"), std::string::npos) << f;
+  }
+}
 
 // A history moved aside keeps everything it needs to be read again: its
 // journal goes with it, and so does its blob folder, which the fresh
