@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 
 #include "core/capture/TextRules.h"
+#include "core/crypto/Hashing.h"
 #include "core/policy/PasteboardPolicy.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/fake/FakeCaptureSettings.h"
 #include "platform/x11/QtClock.h"
 #include "platform/x11/QtImageCodec.h"
+#include "platform/x11/QtWorkQueue.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11Workspace.h"
@@ -54,8 +56,9 @@ struct LiveRig {
   FakeCaptureSettings settings;
   test::RecordingSink sink;
   std::vector<std::string> log;
+  QtWorkQueue encoder;
   ClipboardWatcher watcher{ClipboardWatcher::Deps{pb, ws, trust, clock, codec, settings, TextRules::standard(),
-                                                  [this](std::string_view l) { log.emplace_back(l); }}};
+                                                  [this](std::string_view l) { log.emplace_back(l); }, &encoder}};
 
   LiveRig() {
     settings.ignored = {kIgnored};
@@ -181,6 +184,25 @@ TEST(X11Watcher, ImageCopyBecomesAnImageClipWithPngPayloadAndJpegThumbnail) {
   ASSERT_TRUE(rig.watcher.pendingImage());
   EXPECT_TRUE(startsWith(*rig.watcher.pendingImage(), "\x89PNG"));
   EXPECT_EQ(r.blobHash->rfind("img:", 0), 0u);
+}
+
+// The stored bytes of a fixed image, as they were while images were
+// encoded on the main thread: the PNG payload and the JPEG thumbnail. Both
+// carry the screen's resolution (96 dpi here), which a new image takes on.
+TEST(X11Watcher, AFixedImageKeepsItsPayloadAndThumbnailBytes) {
+  QFile file(VD_SOURCE_DIR "/tests/data/images/pattern-800x600.png");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  LiveRig rig;
+  ASSERT_TRUE(xclipCopy(file.readAll(), "image/png"));
+  ASSERT_TRUE(rig.clips(1));
+  const ClipRecord& r = rig.sink.clips[0].first;
+  EXPECT_EQ(r.meta, "800 × 600");
+  EXPECT_EQ(r.blobHash, "img:ed8b7b4665e7858a6e023ecc7f684f0185368b825669039d878c1ca92eef7590");
+  ASSERT_TRUE(rig.watcher.pendingImage());
+  EXPECT_EQ(rig.watcher.pendingImage()->size(), 34590u);
+  EXPECT_EQ("img:" + Hashing::sha256Hex(*rig.watcher.pendingImage()), r.blobHash);
+  ASSERT_TRUE(r.thumbnail);
+  EXPECT_EQ(Hashing::sha256Hex(*r.thumbnail), "22c83740bcc23c4f9996697a44169d87622af1c14bcbc2ba2cb77a4b031b2ebf");
 }
 
 TEST(X11Watcher, FileCopyBecomesAFileClip) {
