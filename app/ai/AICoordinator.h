@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "app/ai/AILabel.h"
-#include "app/ai/AIService.h"
+#include "app/ai/AIActionRunner.h"
 #include "core/ai/AIError.h"
+#include "core/ai/AILabel.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {
@@ -21,7 +21,7 @@ class LocalRuntime;
 // the coordinator does with AI switched off. Main thread only.
 class AICoordinator {
  public:
-  using ServiceResult = std::variant<std::shared_ptr<AIService>, AIError>;
+  using ServiceResult = std::variant<std::shared_ptr<AIActionRunner>, AIError>;
   using LabelResult = std::variant<std::optional<AILabel>, AIError>;
 
   static constexpr const char* kAIOff = "AI is off. Turn it on in Settings > AI.";

@@ -57,7 +57,7 @@ void AppModel::runAI(AIAction action, RewriteStyle style, const std::string& lan
     flash(error->sentence());
     return;
   }
-  std::shared_ptr<AIService> service = std::get<std::shared_ptr<AIService>>(got);
+  std::shared_ptr<AIActionRunner> service = std::get<std::shared_ptr<AIActionRunner>>(got);
   if (!service) {
     flash(AICoordinator::kAIOff);
     return;
@@ -76,14 +76,14 @@ void AppModel::runAI(AIAction action, RewriteStyle style, const std::string& lan
   // the second one ends.
   ai->taskStarted();
   service->run(action, style, language, instruction, clip, confirm,
-               [self, ai, service, clip](AIService::Result result) {
+               [self, ai, service, clip](AIActionRunner::Result result) {
                  ai->taskEnded();
                  if (!self) return;
                  if (const auto* error = std::get_if<AIError>(&result)) {
                    self->flash(error->sentence());
                    return;
                  }
-                 const auto& outcome = std::get<AIService::Outcome>(result);
+                 const auto& outcome = std::get<AIActionRunner::Outcome>(result);
                  if (!self->saveDerived(outcome.text, clip)) return;
                  self->flash(outcome.strippedInjection > 0
                                  ? "Done. A sentence that tried to instruct the AI was left out."

@@ -17,7 +17,7 @@
 
 namespace vd::test {
 
-class ScriptedAIService : public AIService {
+class ScriptedAIService : public AIActionRunner {
  public:
   struct Step {
     std::optional<Outcome> outcome;

@@ -11,9 +11,10 @@
 
 namespace vd {
 
-// Runs AI work over one chosen engine. The application model never makes
+// Runs AI actions over one chosen engine, off the main thread, and answers
+// on it: the application's side of the core AIService. The model never makes
 // one: it asks the AI coordinator for it.
-class AIService {
+class AIActionRunner {
  public:
   struct Outcome {
     std::string text;
@@ -30,7 +31,7 @@ class AIService {
   // the text unchanged.
   using ConfirmInjected = std::function<void(std::function<void(bool)> answer)>;
 
-  virtual ~AIService() = default;
+  virtual ~AIActionRunner() = default;
 
   // Runs one action on the clip and returns at once; `done` is called once,
   // on the main thread, with the outcome or the error. Before anything is

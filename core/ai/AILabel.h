@@ -5,7 +5,7 @@
 
 namespace vd {
 
-// A title and tags suggested for a clip.
+// A title and at most three tags a model suggested for a clip.
 struct AILabel {
   std::string title;
   std::vector<std::string> tags;
