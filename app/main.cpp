@@ -13,6 +13,7 @@
 
 #include "app/ai/AICoordinator.h"
 #include "app/cli/CliService.h"
+#include "app/kit/AppIcons.h"
 #include "app/launch/AppDelegate.h"
 #include "app/launch/BackgroundService.h"
 #include "app/launch/DebugArguments.h"
@@ -135,6 +136,11 @@ int main(int argc, char** argv) {
   X11Hotkeys keys;
   HotkeyCenter center(keys);
   HotkeyCenter::setShared(&center);
+
+  // Application badges find their icons through the workspace's desktop
+  // entries.
+  AppIcons appIcons([&workspace](const std::string& id) { return workspace.desktopIcon(id); });
+  AppIcons::setShared(&appIcons);
 
   X11Screens screens;
   X11EventMonitors monitors;

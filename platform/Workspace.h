@@ -53,6 +53,14 @@ class Workspace {
   // when the text is no URL or nothing opened it.
   virtual bool openURL(std::string_view url) = 0;
 
+  // The Icon value (a theme icon name or an absolute path) of the desktop
+  // entry with this id among those found in the application folders;
+  // nothing when no entry has the id or it names no icon.
+  virtual std::optional<std::string> desktopIcon(std::string_view id) {
+    (void)id;
+    return std::nullopt;
+  }
+
  protected:
   void publishActivation(const std::optional<RunningApp>& front) { activation_(front); }
   void publishSpaceChange() { space_(); }

@@ -13,6 +13,9 @@ VD_BUILD_PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-shapes
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   qml6-module-qt5compat-graphicaleffects
+  # What the views draw with at run time: the icon font, the GNOME or Xfce
+  # theme's palette, and SVG application icons.
+  fonts-materialdesignicons-webfont qt6-gtk-platformtheme libqt6svg6
 )
 
 # Only the test command needs these: a headless desktop, real clipboard

@@ -8,7 +8,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/CaptureSource.h"
 #include "app/model/ModelSettings.h"
-#include "core/capture/TextClassifier.h"
+#include "core/text/Plural.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 
@@ -111,7 +111,7 @@ void AppModel::mergeToClip(const std::vector<ClipRecord>& clips, const std::stri
   if (joined.empty()) return;
   if (!saveDerivedFrom(joined, merged)) return;
   // What was merged, not what was selected: images and files are left out.
-  flash("Merged " + TextClassifier::plural(merged.size(), "clip"));
+  flash("Merged " + plural(static_cast<long long>(merged.size()), "clip"));
 }
 
 void AppModel::applyTransform(const Transform& transform, const ClipRecord& clip) {

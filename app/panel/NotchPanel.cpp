@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
+#include "app/kit/OutlinePath.h"
+#include "core/panel/NotchShape.h"
 #include "core/panel/PanelPlacement.h"
 
 namespace vd {
@@ -115,16 +119,21 @@ void NotchPanel::applyShape() {
   if (!c || !handle()) return;
   const xcb_window_t w = xcb_window_t(winId());
   const double width = PanelPlacement::kWindowSize.width;
-  xcb_rectangle_t r{std::int16_t(std::lround((width - surface_.width) / 2)), 0,
-                    std::uint16_t(std::max(0L, std::lround(surface_.width))),
-                    std::uint16_t(std::max(0L, std::lround(surface_.height)))};
+  // The surface's own outline, as the view draws it; X11 screens have no
+  // camera notch.
+  const QRegion region = OutlinePath::region(NotchShape{surface_, false}.path(width / 2, 0));
+  std::vector<xcb_rectangle_t> rects;
+  for (const QRect& r : region)
+    rects.push_back({std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()), std::uint16_t(r.height())});
+  const auto n = std::uint32_t(rects.size());
   if (compositing_) {
     // Drawn whole; only the input is cut.
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE);
   } else {
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 1, &r);
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n,
+                         rects.data());
   }
-  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 1, &r);
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n, rects.data());
   xcb_flush(c);
   shaped_ = true;
 }

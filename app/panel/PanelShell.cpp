@@ -7,9 +7,11 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "app/kit/AppIconProvider.h"
 #include "app/model/AppModel.h"
 #include "app/panel/NotchPanel.h"
 #include "app/panel/PanelState.h"
+#include "app/settings/Settings.h"
 
 // Made by the QML module's build step.
 void qml_register_types_Vandrel();
@@ -28,6 +30,8 @@ void registerTypes(QQmlApplicationEngine& engine) {
   }();
   (void)once;
   engine.addImportPath("qrc:/qt/qml");
+  // Application badges' icons, from the shared cache.
+  if (!engine.imageProvider("appicon")) engine.addImageProvider("appicon", new AppIconProvider);
 }
 
 std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& state, AppModel& model, Clock& clock,
@@ -50,6 +54,13 @@ std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& st
     return fail(component.isError() ? component.errorString() : rootUrl.toString() + " is not an Item");
   }
   auto panel = std::make_unique<NotchPanel>(clock, log);
+  // The appearance preference follows the settings, for a root that has one.
+  if (root->property("appearance").isValid()) {
+    Settings& settings = Settings::shared();
+    root->setProperty("appearance", settings.appearance());
+    QObject::connect(&settings, &Settings::appearanceChanged, root,
+                     [root, &settings] { root->setProperty("appearance", settings.appearance()); });
+  }
   // The window owns its view tree.
   root->setParent(panel.get());
   root->setParentItem(panel->contentItem());

@@ -1,58 +1,259 @@
-// The notch panel's root view, a plain stand-in until the history browser
-// exists: the visible surface at state.size, hanging from the top edge and
-// centred, with a search field and the newest clips' titles while open.
-// The soft shadow under it shows only where a compositor blends the clear
-// margins; without one the window is cut to the surface.
+// The one view of the notch panel's window: a glass surface whose outline
+// hangs from the top edge at the screen's centre line, as small as the notch
+// while closed, a 560 wide card as the post-copy pop-up, the full panel
+// while open. Inside it, back to front: the glass body, the pop-up card, the
+// main view and, beside a camera notch, the black neck.
+//
+// The views that fill the pop-up card and the main view are set by
+// `popupView` and `mainView`; until they exist, stand-ins show here.
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects
 import Vandrel
 
 PanelHostingView {
   id: root
   required property QtObject panelState
   required property QtObject appModel
+  // The appearance preference: "light", "dark", anything else the desktop's.
+  property string appearance: "system"
 
-  readonly property bool isOpen: panelState.mode === "open"
+  property Component mainView: standInMain
+  property Component popupView: standInPopup
 
-  // The shadow: rings of faint black, widest last.
-  Repeater {
-    model: 6
-    Rectangle {
-      readonly property int spread: (index + 1) * 4
-      x: surface.x - spread / 2
-      y: surface.y + 6
-      width: surface.width + spread
-      height: surface.height + spread
-      radius: 14 + spread / 2
-      color: "black"
-      opacity: 0.07
-      visible: !root.panelState.solid
+  readonly property string scheme: appearance === "light" || appearance === "dark" ? appearance : "system"
+  readonly property string mode: panelState.mode
+  readonly property bool notched: panelState.notchWidth > 0
+  readonly property real bodyHeight: notched ? 596 : 558
+  readonly property real surfaceWidth: panelState.size.width
+  readonly property real surfaceHeight: panelState.size.height
+  readonly property string outline: Kit.notchPath(surfaceWidth, surfaceHeight, notched, 556)
+
+  // The pop-up card's heights: a QR payload, or a copied clip.
+  readonly property real band: notched ? panelState.bandHeight : 0
+  readonly property real clipCardHeight: notched ? Math.max(112, panelState.bandHeight + 70) : 104
+  readonly property real popupHeight: panelState.hasQR ? Math.max(162, band + 124) : clipCardHeight
+  readonly property bool swiping: panelState.exit === "swipe"
+
+  // The standard ease-in-out, ease-in and ease-out cubics.
+  readonly property var easeInOut: [0.42, 0, 0.58, 1, 1, 1]
+  readonly property var easeIn: [0.42, 0, 1, 1, 1, 1]
+  readonly property var easeOut: [0, 0, 0.58, 1, 1, 1]
+
+  width: 1184
+  height: 632
+
+  Binding { target: Surf; property: "scheme"; value: root.scheme }
+  Binding { target: Surf; property: "solid"; value: root.panelState.solid }
+
+  // The shadow under the surface, by mode; cut away under the surface
+  // itself, which may let the desktop show through.
+  QtObject {
+    id: shadow
+    property real opacity: root.mode === "open" ? 0.32 : root.mode === "popup" ? 0.22 : 0
+    property real radius: root.mode === "popup" ? 14 : 18
+    property real offset: root.mode === "popup" ? 5 : 8
+    Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: root.easeInOut } }
+    Behavior on radius { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: root.easeInOut } }
+    Behavior on offset { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: root.easeInOut } }
+  }
+
+  Item {
+    id: shadowLayer
+    anchors.fill: parent
+    visible: shadow.opacity > 0.001
+    Shape {
+      id: shadowShape
+      anchors.fill: parent
+      visible: false
+      ShapePath {
+        fillColor: "black"
+        strokeColor: "transparent"
+        fillRule: ShapePath.WindingFill
+        startX: 0; startY: 0
+        PathSvg { path: Kit.notchPath(root.surfaceWidth, root.surfaceHeight, root.notched, 592) }
+      }
+      transform: Translate { y: shadow.offset }
+    }
+    FastBlur {
+      id: shadowBlur
+      anchors.fill: parent
+      source: shadowShape
+      radius: 2 * shadow.radius
+      visible: false
+    }
+    OpacityMask {
+      anchors.fill: parent
+      source: shadowBlur
+      maskSource: windowMask
+      invert: true
+      opacity: shadow.opacity
+    }
+  }
+  // The outline at the window's scale, white, for the masks.
+  Shape {
+    id: windowMask
+    anchors.fill: parent
+    visible: false
+    ShapePath {
+      fillColor: "white"
+      strokeColor: "transparent"
+      fillRule: ShapePath.WindingFill
+      PathSvg { path: Kit.notchPath(root.surfaceWidth, root.surfaceHeight, root.notched, 592) }
     }
   }
 
-  Rectangle {
+  // The surface: 1112 x 596 from the window's top, 36 free on the left,
+  // right and below; clipped to the outline, which also bounds the clicks.
+  Item {
     id: surface
     objectName: "surface"
-    width: root.panelState.size.width
-    height: root.panelState.size.height
-    x: Math.round((root.width - width) / 2)
-    y: 0
-    color: "#202227"
-    clip: true
+    x: 36
+    width: 1112
+    height: 596
 
+    Item {
+      id: content
+      anchors.fill: parent
+      layer.enabled: true
+      layer.smooth: true
+      layer.effect: OpacityMask { maskSource: surfaceMask }
+
+      // The glass body; behind it a near-clear fill, so the whole surface
+      // takes clicks even where the glass is clear.
+      Item {
+        id: body
+        objectName: "body"
+        width: 1112
+        height: root.bodyHeight
+        Shape {
+          anchors.fill: parent
+          ShapePath {
+            fillColor: Qt.rgba(0, 0, 0, 0.01)
+            strokeColor: "transparent"
+            fillRule: ShapePath.WindingFill
+            PathSvg { path: root.outline }
+          }
+        }
+        VdGlass {
+          anchors.fill: parent
+          svgPath: root.outline
+        }
+      }
+
+      // The pop-up card.
+      Item {
+        id: popupSlot
+        objectName: "popupSlot"
+        x: (1112 - 560) / 2
+        width: 560
+        height: root.popupHeight
+        enabled: root.mode === "popup" && root.panelState.exit === "none"
+        y: root.swiping ? -0.55 * root.clipCardHeight : 0
+        opacity: root.mode === "popup" && !root.swiping ? 1 : 0
+        property real blur: root.swiping ? 6 : 0
+
+        Behavior on y {
+          NumberAnimation {
+            duration: root.swiping ? 440 : 150
+            easing.type: Easing.Bezier
+            easing.bezierCurve: root.swiping ? [0.5, 0, 0.8, 0.5, 1, 1] : root.easeOut
+          }
+        }
+        Behavior on blur {
+          SequentialAnimation {
+            PauseAnimation { duration: root.swiping ? 160 : 0 }
+            NumberAnimation {
+              duration: root.swiping ? 260 : 150
+              easing.type: Easing.Bezier
+              easing.bezierCurve: root.swiping ? root.easeIn : root.easeOut
+            }
+          }
+        }
+        Behavior on opacity {
+          SequentialAnimation {
+            PauseAnimation { duration: root.swiping ? 200 : 0 }
+            NumberAnimation {
+              duration: root.swiping ? 240 : 150
+              easing.type: Easing.Bezier
+              easing.bezierCurve: root.swiping ? root.easeIn : root.easeOut
+            }
+          }
+        }
+
+        layer.enabled: blur > 0
+        layer.effect: FastBlur { radius: 2 * popupSlot.blur; transparentBorder: true }
+
+        Loader {
+          anchors.fill: parent
+          sourceComponent: root.popupView
+        }
+      }
+
+      // The main view: kept while hidden, so its focus and handlers stay.
+      Item {
+        id: mainSlot
+        objectName: "mainSlot"
+        width: 1112
+        height: root.bodyHeight
+        opacity: root.mode === "open" ? 1 : 0
+        enabled: root.mode === "open"
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: root.easeInOut } }
+        Loader {
+          anchors.fill: parent
+          sourceComponent: root.mainView
+        }
+      }
+
+      // The neck over a camera housing, flaring into the screen edge.
+      Shape {
+        objectName: "neck"
+        visible: root.notched && root.mode !== "closed"
+        width: root.panelState.notchWidth + 12
+        height: root.panelState.bandHeight
+        x: (1112 - width) / 2
+        Accessible.ignored: true
+        ShapePath {
+          fillColor: "black"
+          strokeColor: "transparent"
+          fillRule: ShapePath.WindingFill
+          PathSvg {
+            path: Kit.neckPath(root.panelState.notchWidth, root.panelState.bandHeight, 6, 14,
+                               (root.panelState.notchWidth + 12) / 2)
+          }
+        }
+      }
+    }
+    Shape {
+      id: surfaceMask
+      anchors.fill: parent
+      visible: false
+      ShapePath {
+        fillColor: "white"
+        strokeColor: "transparent"
+        fillRule: ShapePath.WindingFill
+        PathSvg { path: root.outline }
+      }
+    }
+  }
+
+  // Stand-ins until the history browser and the pop-up card exist: a search
+  // field with the newest clips' titles, and the QR payload's text.
+  Component {
+    id: standInMain
     Column {
-      visible: root.isOpen || root.panelState.hasQR
-      x: 36; y: root.panelState.bandHeight > 0 ? 14 : 14
+      x: 36
+      y: 14
       width: 1112 - 72
       spacing: 10
       Rectangle {
-        width: parent.width; height: 40; radius: 6; color: "#2c2f36"
-        visible: root.isOpen
+        width: parent.width; height: 40; radius: 6; color: Surf.well
         TextInput {
           id: field
           objectName: "search"
           anchors.fill: parent; anchors.margins: 10
-          color: "#f0f0f0"; font.pixelSize: 18
+          color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
           focus: true
           text: root.appModel.query
           onTextEdited: { root.appModel.query = text; root.appModel.reload() }
@@ -63,48 +264,61 @@ PanelHostingView {
           Text {
             visible: field.text.length === 0
             text: "Search clips"
-            color: "#8a8f99"; font.pixelSize: 18
+            color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
           }
         }
-      }
-      Text {
-        visible: root.panelState.hasQR
-        width: parent.width - 200
-        text: root.panelState.qr
-        color: "#f0f0f0"; font.pixelSize: 16; wrapMode: Text.WrapAnywhere
       }
       // Shortcuts that could not be bound, so the user learns why a key
       // does nothing.
       Repeater {
-        model: root.isOpen ? Object.keys(root.appModel.hotkeyErrors).map(function (k) { return root.appModel.hotkeyErrors[k] }) : []
-        Text { text: modelData; color: "#ffa94d"; font.pixelSize: 15 }
+        model: root.mode === "open" ? Object.keys(root.appModel.hotkeyErrors).map(function (k) { return root.appModel.hotkeyErrors[k] }) : []
+        Text { text: modelData; color: Surf.primary; font.pixelSize: 15; font.family: Kit.uiFamily }
       }
       Text {
-        visible: root.isOpen && list.count === 0
+        visible: list.count === 0
         text: "No clips yet"
-        color: "#8a8f99"; font.pixelSize: 16
+        color: Surf.secondary; font.pixelSize: 16; font.family: Kit.uiFamily
       }
       ListView {
         id: list
         objectName: "clips"
-        visible: root.isOpen
         width: parent.width; height: 440
         clip: true
-        model: root.isOpen ? root.appModel.clips : []
+        model: root.mode === "open" ? root.appModel.clips : []
         delegate: Rectangle {
           width: ListView.view.width; height: 34
-          color: modelData.id === root.appModel.selection ? "#3b5bdb" : "transparent"
+          color: modelData.id === root.appModel.selection ? Surf.accent : "transparent"
           radius: 4
-          Text {
+          Row {
+            x: 6
             anchors.verticalCenter: parent.verticalCenter
-            x: 10; width: parent.width - 20
-            elide: Text.ElideRight
-            color: "#f0f0f0"; font.pixelSize: 16
-            text: modelData.secret ? "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
-                  : (modelData.title.length > 0 ? modelData.title : modelData.text.split("\n")[0])
+            spacing: 8
+            KindIcon { clip: modelData; size: 24 }
+            Text {
+              anchors.verticalCenter: parent.verticalCenter
+              width: list.width - 60
+              elide: Text.ElideRight
+              color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
+              text: modelData.secret ? "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
+                    : (modelData.title.length > 0 ? modelData.title : modelData.text.split("\n")[0])
+            }
           }
         }
       }
+    }
+  }
+
+  Component {
+    id: standInPopup
+    Text {
+      x: 24
+      y: 16 + root.band
+      width: 560 - 48
+      text: root.panelState.hasQR ? root.panelState.qr : ""
+      color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
+      wrapMode: Text.WrapAnywhere
+      maximumLineCount: 5
+      elide: Text.ElideRight
     }
   }
 }

@@ -2,17 +2,10 @@
 
 #include "core/capture/Color.h"
 #include "core/text/Graphemes.h"
+#include "core/text/Plural.h"
 #include "core/text/UnicodeText.h"
 
 namespace vd::TextClassifier {
-
-std::string plural(std::size_t n, std::string_view word) {
-  std::string out = std::to_string(n);
-  out += ' ';
-  out += word;
-  if (n != 1) out += 's';
-  return out;
-}
 
 std::size_t lineCount(std::string_view text) {
   // A line feed right after a carriage return is part of one character,
@@ -81,16 +74,16 @@ ClipRecord classify(std::string_view input, const std::optional<std::string>& ap
   if (!rules.isURL(input)) {
     if (rules.isJSON(input)) {
       r.kind = ClipKind::json;
-      r.meta = plural(lineCount(input), "line");
+      r.meta = plural(static_cast<long long>(lineCount(input)), "line");
     } else if (rules.looksLikeCode(input)) {
       r.kind = ClipKind::code;
-      r.meta = plural(lineCount(input), "line");
+      r.meta = plural(static_cast<long long>(lineCount(input)), "line");
     } else {
       if (rtfHash) {
         r.kind = ClipKind::richText;
         r.blobHash = "rtf:" + *rtfHash;
       }
-      r.meta = plural(wordCount(input), "word");
+      r.meta = plural(static_cast<long long>(wordCount(input)), "word");
     }
     return r;
   }

@@ -21,8 +21,6 @@ struct Options {
   bool cleanLinks = true;
 };
 
-// "n word", with "s" appended unless n is 1.
-std::string plural(std::size_t n, std::string_view word);
 // Pieces between line feeds, empty ones included: "" is 1 line, "a\n" 2.
 std::size_t lineCount(std::string_view text);
 // Maximal runs of characters that are not white space or line breaks.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cli/RelativeAge.h"
+#include "core/text/RelativeAge.h"
 #include "core/text/Graphemes.h"
 #include "core/text/UnicodeText.h"
 

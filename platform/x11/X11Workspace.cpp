@@ -62,6 +62,14 @@ std::vector<std::filesystem::path> applicationDirs() {
   return dirs;
 }
 
+// A folder's modification time, which a new or removed entry changes; -1
+// for a missing folder.
+std::int64_t folderTime(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(dir, ec);
+  return ec ? -1 : std::int64_t(t.time_since_epoch().count());
+}
+
 }  // namespace
 
 X11Workspace::X11Workspace(const std::string& display) {
@@ -114,7 +122,9 @@ void X11Workspace::loadEntries() {
   const std::string lang = language();
   const std::string localized = "Name[" + lang + "]=";
   std::error_code ec;
+  folderTimes_.clear();
   for (const auto& dir : applicationDirs()) {
+    folderTimes_[dir.string()] = folderTime(dir);
     for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
       const auto& path = it->path();
@@ -134,6 +144,7 @@ void X11Workspace::loadEntries() {
         if (line.rfind("Name=", 0) == 0) plainName = line.substr(5);
         else if (!lang.empty() && line.rfind(localized, 0) == 0) localName = line.substr(localized.size());
         else if (line.rfind("StartupWMClass=", 0) == 0) e.wmClass = line.substr(15);
+        else if (line.rfind("Icon=", 0) == 0) e.icon = line.substr(5);
       }
       e.name = localName.empty() ? plainName : localName;
       if (!e.wmClass.empty()) idByClass_.emplace(lowered(e.wmClass), e.id);
@@ -168,6 +179,19 @@ const X11Workspace::Entry* X11Workspace::entryFor(const std::string& id, const s
     e = find();
   }
   return e;
+}
+
+std::optional<std::string> X11Workspace::desktopIcon(std::string_view id) {
+  if (id.empty()) return std::nullopt;
+  bool changed = !entriesLoaded_;
+  for (const auto& dir : applicationDirs()) {
+    auto it = folderTimes_.find(dir.string());
+    if (it == folderTimes_.end() || it->second != folderTime(dir)) changed = true;
+  }
+  if (changed) loadEntries();
+  auto it = byId_.find(std::string(id));
+  if (it == byId_.end() || it->second.icon.empty()) return std::nullopt;
+  return it->second.icon;
 }
 
 std::optional<RunningApp> X11Workspace::frontmostApplication() {

@@ -32,12 +32,16 @@ class X11Workspace final : public Workspace {
 
   std::optional<RunningApp> frontmostApplication() override;
   bool openURL(std::string_view url) override;
+  // Entries installed since the last look are found at once: the folders
+  // are read again when one of them changed.
+  std::optional<std::string> desktopIcon(std::string_view id) override;
 
   // A desktop entry as far as the workspace needs it.
   struct Entry {
     std::string id;  // file name without ".desktop"
     std::string name;
     std::string wmClass;
+    std::string icon;
   };
 
  private:
@@ -58,6 +62,7 @@ class X11Workspace final : public Workspace {
   double entriesAt_ = 0;
   std::map<std::string, Entry> byId_;
   std::map<std::string, std::string> idByClass_;  // StartupWMClass, lower-cased -> id
+  std::map<std::string, std::int64_t> folderTimes_;  // each folder's modification time at the last look
 };
 
 }  // namespace vd

@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 
 #include "Desktop.h"
 #include "support/PasteProbe.h"
@@ -73,17 +75,23 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   EXPECT_EQ(g, QRect((1920 - 1184) / 2, 24, 1184, 632));
   ASSERT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 10000));
   // Mapped comes before painted: looked at until the first frame is up.
+  // Without a compositor the surface is opaque, in the desktop palette's
+  // window colour.
+  const QColor panelColour = QGuiApplication::palette().color(QPalette::Window);
   Shot shot;
   spinFor([&] {
     shot = screenshot("e2e-panel-open.png", g);
-    return !shot.image.isNull() && shot.image.pixelColor(g.x() + 300, g.y() + 380).name() == "#202227";
+    // Its texts fade in after the surface has grown.
+    return !shot.image.isNull() && shot.image.pixelColor(g.x() + 300, g.y() + 380) == panelColour &&
+           shot.text.find("Search clips") != std::string::npos &&
+           shot.text.find("quarterly figures") != std::string::npos;
   }, 20000);
   ASSERT_FALSE(shot.image.isNull());
   EXPECT_NE(shot.text.find("quarterly figures"), std::string::npos) << shot.text;
   EXPECT_NE(shot.text.find("Search clips"), std::string::npos) << shot.text;
   // The panel's own colour at a point of its background, and the screen
   // around it untouched.
-  EXPECT_EQ(shot.image.pixelColor(g.x() + 300, g.y() + 380).name(), "#202227");
+  EXPECT_EQ(shot.image.pixelColor(g.x() + 300, g.y() + 380).name(), panelColour.name());
   EXPECT_EQ(shot.image.pixelColor(100, 700).name(), "#000000");
 
   // Again: closed, and the keyboard is back.

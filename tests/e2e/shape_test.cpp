@@ -4,7 +4,11 @@
 // through to the desktop.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
+
+#include <cmath>
 
 #include "Desktop.h"
 
@@ -25,6 +29,19 @@ QImage shot(const QString& name) {
 
 int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
 
+// The opaque surface is the desktop palette's window colour; through a
+// compositor the glass lets 15 % of what lies behind show.
+QColor panelColour() { return QGuiApplication::palette().color(QPalette::Window); }
+QColor glassOver(QColor behind) {
+  const QColor w = panelColour();
+  auto mix = [](int a, int b) { return int(std::lround(0.85 * a + 0.15 * 0.99 * b)); };
+  return QColor(mix(w.red(), behind.red()), mix(w.green(), behind.green()), mix(w.blue(), behind.blue()));
+}
+bool near(QColor a, QColor b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShadowAndClicksPass) {
   ASSERT_TRUE(test::run("xsetroot", {"-solid", "#336699"}));
   Vandrel app;
@@ -38,10 +55,11 @@ TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShad
   spinFor([&] {
     plain = shot("e2e-panel-no-compositor.png");
     // Grown to its full width.
-    return !plain.isNull() && plain.pixelColor(left + 1, bottom - 100).name() == "#202227";
+    return !plain.isNull() && near(plain.pixelColor(left + 1, bottom - 100), panelColour());
   }, 8000);
   ASSERT_FALSE(plain.isNull());
-  EXPECT_EQ(plain.pixelColor(left + 100, bottom - 100).name(), "#202227");
+  EXPECT_TRUE(near(plain.pixelColor(left + 100, bottom - 100), panelColour()))
+      << plain.pixelColor(left + 100, bottom - 100).name().toStdString();
   // Just outside the surface, inside the window: the desktop, not black.
   EXPECT_EQ(plain.pixelColor(left - 3, g.y() + 100).name(), "#336699");
   EXPECT_EQ(plain.pixelColor(g.x() + 592, bottom + 4).name(), "#336699");
@@ -58,10 +76,17 @@ TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShad
   QImage blended;
   spinFor([&] {
     blended = shot("e2e-panel-compositor.png");
-    return !blended.isNull() && blended.pixelColor(left + 1, bottom - 100).name() == "#202227";
+    // The compositor paints the root itself, far from the panel.
+    return !blended.isNull() &&
+           near(blended.pixelColor(left + 1, bottom - 100), glassOver(blended.pixelColor(g.x() + 592, 1000)), 4);
   }, 8000);
   ASSERT_FALSE(blended.isNull());
-  EXPECT_EQ(blended.pixelColor(left + 100, bottom - 100).name(), "#202227");
+  const QColor root = blended.pixelColor(g.x() + 592, 1000);
+  EXPECT_TRUE(near(blended.pixelColor(left + 100, bottom - 100), glassOver(root), 4))
+      << blended.pixelColor(left + 100, bottom - 100).name().toStdString() << " for "
+      << glassOver(root).name().toStdString();
+  // What lies behind shows through: a different desktop, a different glass.
+  EXPECT_FALSE(near(glassOver(root), panelColour(), 4));
   // Under the surface the shadow darkens the desktop; far from it the
   // desktop is as it is.
   const QColor under = blended.pixelColor(g.x() + 592, bottom + 6);

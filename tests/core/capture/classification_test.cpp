@@ -107,9 +107,6 @@ TEST(TextClassifier, CountsLinesAndWordsByCharacter) {
   EXPECT_EQ(lineCount("a\r\nb"), 1u);  // CR LF is one character, no line feed
   EXPECT_EQ(wordCount("naïve café\u00a0au lait"), 4u);
   EXPECT_EQ(wordCount("e\u0301 x"), 2u);
-  EXPECT_EQ(plural(0, "line"), "0 lines");
-  EXPECT_EQ(plural(1, "line"), "1 line");
-  EXPECT_EQ(plural(3, "word"), "3 words");
 }
 
 TEST(TextClassifier, IllFormedTextIsRepairedNotRefused) {

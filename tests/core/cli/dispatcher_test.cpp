@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cli/CliDispatcher.h"
-#include "core/cli/RelativeAge.h"
+#include "core/text/RelativeAge.h"
 #include "support/MemoryCliModel.h"
 
 namespace vd {

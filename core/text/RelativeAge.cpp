@@ -1,4 +1,4 @@
-#include "core/cli/RelativeAge.h"
+#include "core/text/RelativeAge.h"
 
 #include <algorithm>
 #include <cmath>
