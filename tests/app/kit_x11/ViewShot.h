@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -38,13 +39,14 @@ struct ViewShot {
 
   // `body` goes into a window of the given size in the light or dark
   // appearance; `solid` as the panel sets it.
-  bool load(const QString& body, QSize size, bool dark, bool solid = true) {
+  bool load(const QString& body, QSize size, bool dark, bool solid = true, QObject* model = nullptr) {
     static const bool prepared = [] {
       PanelShell::prepare();
       return true;
     }();
     (void)prepared;
     PanelShell::registerTypes(*engine);
+    engine->rootContext()->setContextProperty("testModel", model);
     const QString qml = QStringLiteral(
                             "import QtQuick\nimport QtQuick.Window\nimport QtQuick.Shapes\nimport Vandrel\n"
                             "Window {\n id: win\n width: %1; height: %2; visible: true\n"
