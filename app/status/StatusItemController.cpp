@@ -18,8 +18,8 @@
 #include "app/snap/SnapService.h"
 #include "app/status/StatusItem.h"
 #include "app/windows/WindowsService.h"
-#include "core/capture/TextClassifier.h"
 #include "core/settings/Preferences.h"
+#include "core/text/Plural.h"
 
 namespace vd {
 
@@ -152,7 +152,7 @@ void StatusItemController::menuNeedsUpdate() {
         &StatusItemController::openPasteboardSettings);
   menu_->addSeparator();
 
-  add(QString::fromStdString("Queue: " + TextClassifier::plural(p_.queueLength ? p_.queueLength() : 0, "clip")),
+  add(QString::fromStdString("Queue: " + plural(static_cast<long long>(p_.queueLength ? p_.queueLength() : 0), "clip")),
       &StatusItemController::openQueue);
   add(QString::fromStdString("Vadedu Radi" + std::string(kGap) + HotkeyCenter::shown("snap", keys)),
       &StatusItemController::snap);
