@@ -9,12 +9,12 @@
 #include "app/ai/AIActionRunner.h"
 #include "core/ai/AIError.h"
 #include "core/ai/AILabel.h"
+#include "core/ai/LocalRuntime.h"
 #include "core/model/ClipRecord.h"
 
 namespace vd {
 
 class HistoryStore;
-class LocalRuntime;
 
 // What the application model asks of the AI coordinator. The AI subsystem
 // implements it; until it exists the application wires AIOff, which is what

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/ai/AICoordinator.h"
-#include "app/ai/LocalRuntime.h"
+#include "core/ai/LocalRuntime.h"
 #include "app/launch/BackgroundService.h"
 #include "app/panel/PanelService.h"
 #include "app/windows/WindowsService.h"
@@ -48,9 +48,11 @@ void AppDelegate::willTerminate() {
   if (LocalRuntime* server = p_.ai.runtime()) {
     // The stop runs on a thread of its own, so a stop that hangs keeps
     // nothing but that thread; the outcome of the wait is not looked at.
+    // A server it could not end dies with this process all the same: its
+    // parent-death signal is SIGKILL.
     auto done = std::make_shared<std::binary_semaphore>(0);
     std::thread([server, done] {
-      server->stop();
+      server->stopAndWait();
       done->release();
     }).detach();
     done->try_acquire_for(std::chrono::duration<double>(kServerStopWait));

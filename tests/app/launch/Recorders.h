@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/ai/AICoordinator.h"
-#include "app/ai/LocalRuntime.h"
 #include "app/launch/BackgroundService.h"
 #include "app/panel/PanelService.h"
 #include "app/panel/RoundMenuService.h"
 #include "app/snap/SnapService.h"
 #include "app/windows/WindowsService.h"
+#include "core/ai/LocalRuntime.h"
 
 namespace vd::test {
 

@@ -87,8 +87,8 @@ TEST(AppDelegate, QuitWithoutServerDoesNotWaitAndLogsQuitBeforeTheFlush) {
 }
 
 struct SlowServer : LocalRuntime {
-  explicit SlowServer(std::chrono::milliseconds t) : t(t) {}
-  void stop() override {
+  explicit SlowServer(std::chrono::milliseconds t) : LocalRuntime(LocalRuntimeConfig{}), t(t) {}
+  void stopAndWait() override {
     std::this_thread::sleep_for(t);
     stopped = true;
   }
