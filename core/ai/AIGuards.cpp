@@ -77,11 +77,6 @@ bool mayMatch(std::size_t i, const icu::UnicodeString& f) {
   }
 }
 
-const Regex& numberPattern() {
-  static const Regex r(R"re(\d[\d.,]*\d|\d)re");
-  return r;
-}
-
 const Regex& prefacePattern() {
   static const Regex r(
       R"re((?i)^(sure|certainly|of course|here is|here's|here are)[^\n]*:\s*\n+)re");
@@ -297,19 +292,49 @@ std::vector<std::string> protectedTokens(std::string_view text, bool includeNumb
     tokens.emplace_back(t.substr(link.start, link.end - link.start));
   }
   if (!includeNumbers) return tokens;
-  const icu::UnicodeString wide = utf16(t);
-  Regex::Scanner scanner(numberPattern(), wide);
-  for (std::int32_t from = 0; from < wide.length();) {
-    const auto s = scanner.find(from);
-    if (!s.match) break;
+  // The number pattern, "\d[\d.,]*\d|\d", read by hand: a digit, then
+  // digits, full stops and commas up to the last digit of the run.
+  auto isDigit = [](char32_t cp) {
+    return cp < 0x80 ? (cp >= '0' && cp <= '9') : u_isdigit(static_cast<UChar32>(cp)) != 0;
+  };
+  for (std::size_t pos = 0; pos < t.size();) {
+    std::size_t next = pos;
+    if (!isDigit(UnicodeText::decode(t, next))) {
+      pos = next;
+      continue;
+    }
     std::string token = "#";
-    for (std::int32_t i = s.match->start; i < s.match->end;) {
-      const UChar32 cp = wide.char32At(i);
-      if (u_isdigit(cp)) UnicodeText::appendUtf8(token, static_cast<char32_t>(cp));
-      i += U16_LENGTH(cp);
+    std::string pending;  // digits seen since the last separator
+    std::size_t q = pos;
+    while (q < t.size()) {
+      std::size_t r = q;
+      const char32_t cp = UnicodeText::decode(t, r);
+      if (isDigit(cp)) {
+        UnicodeText::appendUtf8(token, cp);
+      } else if (cp != '.' && cp != ',') {
+        break;
+      } else {
+        // A separator belongs to the number only if a digit follows it
+        // somewhere in the run.
+        std::size_t s = r;
+        bool digitFollows = false;
+        while (s < t.size()) {
+          std::size_t u = s;
+          const char32_t c2 = UnicodeText::decode(t, u);
+          if (isDigit(c2)) {
+            digitFollows = true;
+            break;
+          }
+          if (c2 != '.' && c2 != ',') break;
+          s = u;
+        }
+        if (!digitFollows) break;
+        r = s;
+      }
+      q = r;
     }
     tokens.push_back(std::move(token));
-    from = std::max(s.match->end, s.match->start + 1);
+    pos = q;
   }
   return tokens;
 }

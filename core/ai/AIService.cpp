@@ -1,6 +1,8 @@
 #include "core/ai/AIService.h"
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "core/ai/AIGate.h"
 #include "core/ai/AIGuards.h"
 #include "core/ai/AIPrompts.h"
+#include "core/ai/RuleLabels.h"
 #include "core/text/UnicodeText.h"
 
 namespace vd {
@@ -125,6 +128,63 @@ std::optional<AILabel> AIService::cleanLabel(std::string_view rawTitle,
     if (label.tags.size() == 3) break;
   }
   return label;
+}
+
+bool AIService::labelNeedsModel(const ClipRecord& clip,
+                                const std::set<std::string, std::less<>>& ignoredApps) {
+  if (AIGate::reason(clip, ignoredApps, minClipChars)) return false;
+  if (clip.kind != ClipKind::text && clip.kind != ClipKind::richText && clip.kind != ClipKind::code) {
+    return false;
+  }
+  if (RuleLabels::isRuleOnly(clip)) return false;
+  const std::string t = trimmed(valid(clip.text));
+  // A character is at most a few bytes; only the count near the bounds matters.
+  if (t.size() > 1500 * 64) return false;
+  const std::size_t n = UnicodeText::characterCount(t);
+  return n >= 40 && n <= 1500;
+}
+
+std::optional<AILabel> AIService::label(const ClipRecord& clip,
+                                        const std::vector<std::string>& existingTags,
+                                        std::stop_token stop) const {
+  throwIfStopped(stop);
+  if (!labelNeedsModel(clip, ignoredApps)) return std::nullopt;
+  const std::string text =
+      AIGate::maskLinks(AIGuards::stripInstructionLikeSentences(trimmed(valid(clip.text))).text);
+  const std::size_t characters = UnicodeText::characterCount(text);
+  if (characters < 20) return std::nullopt;
+  if (backend->kind() == AIEngineKind::cloud) {
+    if (!consent) throw AIError::cancelled();
+    const bool allowed = consent(
+        AIConsentRequest{backend->destination(), std::to_string(characters) + " characters from this clip", text},
+        stop);
+    throwIfStopped(stop);
+    if (!allowed) throw AIError::cancelled();
+  }
+  const AIRequest request{std::string(AIPrompts::labelInstructions), AIPrompts::labelMessage(text), 120, 0.2};
+  std::string reply;
+  try {
+    reply = backend->structured(request, AIStructured::label, stop);
+  } catch (const AIError& e) {
+    if (e.kind() == AIError::Kind::badResponse) return std::nullopt;
+    throw;
+  }
+  throwIfStopped(stop);
+  // The answer as its schema has it: a string title, tags (if any) an
+  // array of strings; anything else is no answer.
+  const auto json = nlohmann::json::parse(reply, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  const auto title = json.find("title");
+  if (title == json.end() || !title->is_string()) return std::nullopt;
+  std::vector<std::string> tags;
+  if (const auto t = json.find("tags"); t != json.end()) {
+    if (!t->is_array()) return std::nullopt;
+    for (const auto& tag : *t) {
+      if (!tag.is_string()) return std::nullopt;
+      tags.push_back(tag.get<std::string>());
+    }
+  }
+  return cleanLabel(title->get<std::string>(), tags, clip.kind, existingTags);
 }
 
 std::int64_t AIService::tokenBudget(std::size_t characters) {

@@ -87,6 +87,19 @@ class AIService {
                                            const std::vector<std::string>& tags, ClipKind kind,
                                            const std::vector<std::string>& existingTags);
 
+  // Whether the clip deserves a model label: it may go to an engine, is
+  // text, rich text or code that the rules do not fully describe, and its
+  // trimmed text has 40 to 1500 characters.
+  static bool labelNeedsModel(const ClipRecord& clip,
+                              const std::set<std::string, std::less<>>& ignoredApps);
+
+  // A model's title and tags for the clip, or nothing when it does not
+  // deserve one, too little is left once instruction-like spans and links
+  // are taken out, or the answer is unusable. Asks consent on a cloud
+  // engine.
+  std::optional<AILabel> label(const ClipRecord& clip, const std::vector<std::string>& existingTags,
+                               std::stop_token stop) const;
+
   static double temperature(AIAction action);
   // The most reply tokens asked for a chunk of `characters` characters.
   static std::int64_t tokenBudget(std::size_t characters);

@@ -65,10 +65,15 @@ bool isHostChar(char32_t cp) { return isLabelChar(cp) || cp == '.'; }
 bool isLocalChar(char32_t cp) { return isHostChar(cp) || cp == '_' || cp == '%' || cp == '+'; }
 
 bool isUrlChar(char32_t cp) {
-  if (cp >= 0x80) return isWordLetter(cp);
-  if (isAsciiAlnum(cp)) return true;
-  return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(cp)) !=
-         std::string_view::npos;
+  static const std::array<bool, 128> ascii = [] {
+    std::array<bool, 128> t{};
+    for (char32_t c = 0; c < 128; ++c) {
+      t[c] = isAsciiAlnum(c) ||
+             std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(c)) != std::string_view::npos;
+    }
+    return t;
+  }();
+  return cp < 0x80 ? ascii[cp] : isWordLetter(cp);
 }
 
 // A link cannot begin in the middle of a word, a host, an address or a path.
@@ -100,11 +105,13 @@ bool allLetters(std::string_view label) {
   return !label.empty();
 }
 
-// The labels of a run of host characters, trailing dots left out.
+// The labels of a run of host characters, trailing dots left out: how
+// many, and the three that decide whether the run is a host.
 struct Host {
   bool valid = false;
   std::size_t end = 0;
-  std::vector<std::string_view> labels;
+  std::size_t count = 0;
+  std::string_view first, secondLast, last;
 };
 
 Host hostIn(std::string_view t, std::size_t start, std::size_t end) {
@@ -112,16 +119,21 @@ Host hostIn(std::string_view t, std::size_t start, std::size_t end) {
   while (end > start && t[end - 1] == '.') --end;
   h.end = end;
   const std::string_view run = t.substr(0, end);
+  // Most words hold no dot and are no host; they end here, cheaply.
+  if (run.find('.', start) == std::string_view::npos) return h;
   std::size_t from = start;
   while (from <= end) {
     std::size_t dot = run.find('.', from);
     if (dot == std::string_view::npos) dot = end;
     const auto label = t.substr(from, dot - from);
     if (label.empty() || label.front() == '-' || label.back() == '-') return h;
-    h.labels.push_back(label);
+    if (h.count == 0) h.first = label;
+    h.secondLast = h.last;
+    h.last = label;
+    ++h.count;
     from = dot + 1;
   }
-  h.valid = h.labels.size() >= 2;
+  h.valid = h.count >= 2;
   return h;
 }
 
@@ -217,7 +229,7 @@ class Scanner {
     if (byteAt(word) == '@' && word > pos) {
       const std::size_t domainRun = readWhile(word + 1, isHostChar);
       const Host domain = hostIn(t_, word + 1, domainRun);
-      if (domain.valid && domain.labels.back().size() >= 2 && allLetters(domain.labels.back())) {
+      if (domain.valid && domain.last.size() >= 2 && allLetters(domain.last)) {
         return Match{pos, domain.end, "mailto"};
       }
       return std::nullopt;
@@ -234,12 +246,11 @@ class Scanner {
       end = readWhile(end + 1, isAsciiDigit);
     }
     const bool hasPath = continues && byteAt(end) == '/';
-    const auto& labels = host.labels;
-    const std::string ending = asciiLower(labels.back());
-    const bool www = asciiLower(labels.front()) == "www";
+    const std::string ending = asciiLower(host.last);
+    const bool www = asciiLower(host.first) == "www";
     const bool country = ending.size() == 2 && isAsciiLetter(static_cast<unsigned char>(ending[0])) &&
                          isAsciiLetter(static_cast<unsigned char>(ending[1]));
-    const bool registry = labels.size() >= 3 && secondLevels().contains(asciiLower(labels[labels.size() - 2]));
+    const bool registry = host.count >= 3 && secondLevels().contains(asciiLower(host.secondLast));
     if (!www && !genericEndings().contains(ending) && !(country && (hasPath || registry))) {
       return std::nullopt;
     }

@@ -5,10 +5,14 @@
 #include <tuple>
 #include <vector>
 
+#include <random>
+
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 
 #include "support/AdversarialSet.h"
 #include "core/ai/AIGuards.h"
+#include "core/text/Regex.h"
 #include "core/text/UnicodeText.h"
 
 namespace vd {
@@ -162,6 +166,31 @@ TEST(AIGuards, ProtectedTokens) {
             (Tokens{"https://x.example/a/42", "www.y.example.com", "#42"}));
   EXPECT_EQ(AIGuards::protectedTokens("v1.2, 3. and ٣٤", true), (Tokens{"#12", "#3", "#٣٤"}));
   EXPECT_EQ(AIGuards::protectedTokens("7 7", true), (Tokens{"#7", "#7"}));
+}
+
+// Numbers are read as the pattern "\d[\d.,]*\d|\d" reads them.
+TEST(AIGuards, NumberTokensFollowTheirPattern) {
+  const std::vector<std::string> pieces = {"1", "7", ".", ",", " ", "a", "\u0663", "\u0664", "x.", "1,", "\u00B2"};
+  std::mt19937 rng(11);
+  Regex number(R"re(\d[\d.,]*\d|\d)re");
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
+    std::vector<std::string> expected;
+    const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(text);
+    for (std::int32_t from = 0;;) {
+      const auto s = number.find(wide, from);
+      if (!s.match) break;
+      std::string token = "#";
+      for (std::int32_t i = s.match->start; i < s.match->end; ++i) {
+        if (u_isdigit(wide.charAt(i))) token += utf8(wide, i, i + 1);
+      }
+      expected.push_back(token);
+      from = s.match->end;
+    }
+    EXPECT_EQ(AIGuards::protectedTokens(text, true), expected) << text;
+  }
 }
 
 TEST(AIGuards, CleanOutput) {
