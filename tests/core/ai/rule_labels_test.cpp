@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/ai/RuleLabels.h"
+#include "core/store/ClipStore.h"
+#include "tests/core/store/StoreTesting.h"
 
 using namespace vd;
 using Tags = std::vector<std::string>;
@@ -125,4 +128,40 @@ TEST(RuleLabels, HostileInputIsBounded) {
   EXPECT_EQ(RuleLabels::label(text(std::string(80, '7')))->title, "Number " + std::string(80, '7'));
   EXPECT_TRUE(RuleLabels::label(text(std::string(10'000, '5'))));
   EXPECT_TRUE(RuleLabels::label(code(huge)));
+}
+
+// Rule labels written to the encrypted history as the coordinator writes
+// them, and read back; a title the user gave stays.
+TEST(RuleLabels, WrittenToTheRealStore) {
+  vd::testing::TempDir dir;
+  ClipStore store(dir.file("history.db"), vd::testing::fixtureKey(), ClipStore::Tokenizer::trigram);
+  const std::vector<std::string> texts = {"123e4567-e89b-12d3-a456-426614174000", "Nora Quill\nnora@example.com",
+                                          "Meeting notes for Monday. Bring coffee", "https://www.example.com/blog/my-first-post.html"};
+  std::vector<std::int64_t> ids;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ids.push_back(store.insert(vd::testing::textClip(texts[i], static_cast<Date>(1000 + i)), false));
+  }
+  ASSERT_TRUE(store.setTitle(ids[2], "My own title", "user"));
+  for (const auto id : ids) {
+    const auto clip = store.clip(id);
+    ASSERT_TRUE(clip);
+    const auto label = RuleLabels::label(*clip);
+    ASSERT_TRUE(label);
+    const bool written = store.setTitle(id, label->title, "rule");
+    EXPECT_EQ(written, id != ids[2]);
+    if (written) {
+      for (const auto& tag : label->tags) store.addTag(id, tag);
+    }
+  }
+  ClipStore reopened(dir.file("history.db"), vd::testing::fixtureKey(), ClipStore::Tokenizer::trigram);
+  EXPECT_EQ(reopened.clip(ids[0])->title, "UUID");
+  EXPECT_EQ(reopened.clip(ids[0])->titleSource, "rule");
+  EXPECT_EQ(reopened.clip(ids[1])->title, "Contact: Nora Quill");
+  EXPECT_EQ(reopened.clip(ids[1])->tags, Tags{"email"});
+  EXPECT_EQ(reopened.clip(ids[2])->title, "My own title");
+  EXPECT_EQ(reopened.clip(ids[2])->titleSource, "user");
+  EXPECT_EQ(reopened.clip(ids[3])->title, "example.com: my first post");
+  const auto linkTags = reopened.clip(ids[3])->tags;
+  EXPECT_EQ(std::set<std::string>(linkTags.begin(), linkTags.end()), (std::set<std::string>{"link", "example.com"}));
+  EXPECT_EQ(reopened.search("first post", {}, 10).size(), 1u);
 }
