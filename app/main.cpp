@@ -121,9 +121,10 @@ int main(int argc, char** argv) {
   SecretServiceStore keyring;
   Settings& settings = Settings::shared();
   AppCaptureSettings capturePrefs(settings);
-  // Before the watcher, so that it goes after it: a running encode is
-  // waited for, never cut off while the codec goes.
+  // Made before the watcher and the model: at exit a running encode or
+  // payload save is waited for, never cut off.
   QtWorkQueue imageEncoder;
+  QtWorkQueue payloadSaver;
   ClipboardWatcher watcher(
       {pasteboard, workspace, trust, clock, codec, capturePrefs, TextRules::standard(), {}, &imageEncoder});
 
@@ -239,8 +240,9 @@ int main(int argc, char** argv) {
       static_cast<long long>(::getpid()),
       ai,
       [&] {
-        ModelWiring wiring{data,   keyring,  watcher, pasteboard, recognizer, clock, trust,
-                           settings, panel, ai,      {},         &lock,      &keySynth};
+        ModelWiring wiring{data,   keyring,  watcher, pasteboard, recognizer, clock,     trust,
+                           settings, panel, ai,      {},         &lock,      &keySynth, nullptr,
+                           &payloadSaver};
         panel.setModel(&wiring.makeShared());
       },
       panel,

@@ -16,6 +16,7 @@
 #include "app/paste/PasteService.h"
 #include "core/policy/SecretDetector.h"
 #include "platform/Clock.h"
+#include "platform/WorkQueue.h"
 
 namespace vd {
 
@@ -73,6 +74,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       store_(std::move(parts.store)),
       blobs_(std::move(parts.blobs)),
       reopen_(std::move(parts.reopen)),
+      payloadQueue_(parts.payloads),
       settings_(parts.settings),
       capture_(parts.capture),
       clock_(parts.clock),
@@ -277,6 +279,11 @@ std::optional<std::set<std::string>> AppModel::referencedBlobs() {
   for (const auto& [number, batch] : deleted_)
     for (const auto& d : batch)
       if (d.record.blobHash) names.insert(blobName(*d.record.blobHash));
+  // Saved, or being saved, for clips not stored yet.
+  for (const auto& a : arrivals_) {
+    if (a.payloadName) names.insert(*a.payloadName);
+    if (a.clip.blobHash) names.insert(blobName(*a.clip.blobHash));
+  }
   return names;
 }
 
@@ -311,22 +318,91 @@ void AppModel::captured(ClipRecord clip, std::int64_t changeCount) {
     return;
   }
 
-  if (clip.blobHash && clip.blobHash->find(':') != std::string::npos && capture_) {
-    const auto& ref = *clip.blobHash;
-    const auto& pending = ref.starts_with("img:") ? capture_->pendingImage() : capture_->pendingRTF();
-    if (pending) {
+  Arrival arrival{std::move(clip), changeCount, {}};
+  const ClipRecord& c = arrival.clip;
+  if (c.blobHash && c.blobHash->find(':') != std::string::npos && capture_) {
+    // The watcher's parked payload is this clip's only until the next clip
+    // comes: it is taken now, whenever it is saved.
+    const bool image = c.blobHash->starts_with("img:");
+    if (image ? capture_->pendingImage().has_value() : capture_->pendingRTF().has_value()) {
       if (!blobs_) {
         log("insert failed: " + storeError_.value_or("no blob store"));
         return;
       }
-      try {
-        auto name = blobs_->save(*pending);
-        clip.blobHash = ref.substr(0, ref.find(':')) + ":" + name;
-      } catch (const std::exception& e) {
-        log(std::string("insert failed: ") + e.what());
-        return;
+      if (image) {
+        arrival.payload = capture_->takePendingImage();
+      } else {
+        arrival.payload = capture_->pendingRTF();
+        capture_->clearPendingRTF();
       }
     }
+  }
+  arrivals_.push_back(std::move(arrival));
+  storeArrivals();
+}
+
+void AppModel::storeArrivals() {
+  // Clips are stored in the order they came; one whose payload is being
+  // saved holds up those behind it.
+  while (!arrivals_.empty() && !savingPayload_) {
+    Arrival& next = arrivals_.front();
+    if (!next.payload || next.payloadName) {
+      Arrival a = std::move(next);
+      arrivals_.pop_front();
+      storeArrival(std::move(a));
+      continue;
+    }
+    // The bytes go with the job and come back for the recognition.
+    auto job = std::make_shared<PayloadJob>();
+    job->payload = std::move(*next.payload);
+    BlobFiles* blobs = blobs_.get();
+    auto work = [job, blobs] {
+      try {
+        job->name = blobs->save(job->payload);
+      } catch (const std::exception& e) {
+        job->error = e.what();
+      }
+    };
+    if (!payloadQueue_) {
+      work();
+      payloadSaved(*job);
+      continue;
+    }
+    savingPayload_ = true;
+    QPointer<AppModel> self(this);
+    payloadQueue_->run(std::move(work), [self, job] {
+      if (!self) return;
+      self->savingPayload_ = false;
+      self->payloadSaved(*job);
+      self->storeArrivals();
+    });
+    return;
+  }
+}
+
+void AppModel::payloadSaved(PayloadJob& job) {
+  if (arrivals_.empty()) return;
+  Arrival& a = arrivals_.front();
+  if (job.error) {
+    log("insert failed: " + *job.error);
+    arrivals_.pop_front();
+    return;
+  }
+  a.payload = std::move(job.payload);
+  a.payloadName = job.name;
+}
+
+void AppModel::storeArrival(Arrival a) {
+  ClipRecord& clip = a.clip;
+  // Closed at quit while the payload was being saved: the file left behind
+  // belongs to no clip and goes at a later sweep.
+  if (!store_) {
+    log("insert failed: " + storeError_.value_or("no store"));
+    return;
+  }
+  if (a.payloadName) {
+    const auto& ref = *clip.blobHash;
+    clip.blobHash = ref.substr(0, ref.find(':')) + ":" + *a.payloadName;
   }
 
   try {
@@ -336,12 +412,8 @@ void AppModel::captured(ClipRecord clip, std::int64_t changeCount) {
     return;
   }
 
-  if (capture_) {
-    if (clip.kind == ClipKind::image && capture_->pendingImage()) {
-      if (auto image = capture_->takePendingImage()) recognise(std::move(*image), clip.id);
-    }
-    capture_->clearPendingRTF();
-  }
+  if (clip.kind == ClipKind::image && a.payload) recognise(std::move(*a.payload), clip.id);
+  if (capture_) capture_->clearPendingRTF();
 
   if (queueCaptureArmed_) {
     try {
@@ -363,7 +435,7 @@ void AppModel::captured(ClipRecord clip, std::int64_t changeCount) {
 
   if (clip.secret && settings_ && settings_->wipeSecretsFromClipboard() &&
       SecretDetector::wipesClipboard(clip.meta))
-    scheduleSecretWipe(changeCount, secretWipeSeconds);
+    scheduleSecretWipe(a.changeCount, secretWipeSeconds);
 
   if (settings_ && settings_->notchPopup() && panel_) panel_->popup(clip);
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,7 @@ class PasteHost;
 class PasteService;
 class Pasteboard;
 class Trust;
+class WorkQueue;
 
 // The application's central model: it owns the history store, the blob
 // files and the capture road's end, and publishes what every view shows.
@@ -95,6 +97,10 @@ class AppModel : public QObject, public CaptureSink {
     // Opens the history again when it could not be opened for a reason that
     // may pass (OpenedHistory::reopen); absent: the store stays as it is.
     std::function<OpenedHistory()> reopen;
+    // Where captured payloads are saved; absent: on the main thread. Its
+    // work writes through the model's blob files, so it must not be running
+    // any more when the model goes.
+    WorkQueue* payloads = nullptr;
     ModelSettings* settings = nullptr;
     CaptureSource* capture = nullptr;
     Clock* clock = nullptr;
@@ -316,6 +322,22 @@ class AppModel : public QObject, public CaptureSink {
 
   void log(const std::string& line) const;
   void sayUnavailable();
+  // A clip on its way into the store, with the payload it took from the
+  // watcher and, once saved, the payload's blob name.
+  struct Arrival {
+    ClipRecord clip;
+    std::int64_t changeCount = 0;
+    std::optional<Bytes> payload;
+    std::optional<std::string> payloadName;
+  };
+  struct PayloadJob {
+    Bytes payload;
+    std::string name;
+    std::optional<std::string> error;
+  };
+  void storeArrivals();
+  void payloadSaved(PayloadJob& job);
+  void storeArrival(Arrival arrival);
   void scheduleSecretWipe(std::int64_t changeCount, double seconds);
   void scheduleReopen();
   // One try, off the main thread; the outcome comes back to reopened.
@@ -336,6 +358,9 @@ class AppModel : public QObject, public CaptureSink {
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<BlobFiles> blobs_;
   std::function<OpenedHistory()> reopen_;
+  WorkQueue* payloadQueue_;
+  std::deque<Arrival> arrivals_;
+  bool savingPayload_ = false;
   ModelSettings* settings_;
   CaptureSource* capture_;
   Clock* clock_;

@@ -37,6 +37,7 @@ AppModel& ModelWiring::makeShared() {
   parts.blobs = std::move(history.blobs);
   parts.storeError = std::move(history.storeError);
   parts.reopen = std::move(history.reopen);
+  parts.payloads = payloads;
   parts.settings = prefs.get();
   parts.capture = road.get();
   parts.clock = &clock;

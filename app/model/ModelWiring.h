@@ -20,6 +20,7 @@ class Recognizer;
 class SecretStore;
 class Settings;
 class Trust;
+class WorkQueue;
 
 // Builds the application's one model at start-up: the history key from the
 // keyring, the blob files and the encrypted database in the data folder,
@@ -45,6 +46,8 @@ struct ModelWiring {
   KeySynth* keys = nullptr;
   // The AI actions' questions; absent: plain Qt dialogs.
   AlertService* alerts = nullptr;
+  // Where captured payloads are saved; absent: on the main thread.
+  WorkQueue* payloads = nullptr;
 
   // Makes the model, sets it as AppModel::shared() and as the watcher's
   // owner, and returns it. Never fails: a history that cannot be opened

@@ -27,6 +27,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeTrust.h"
 #include "platform/fake/ManualClock.h"
+#include "platform/fake/ManualWorkQueue.h"
 #include "ScriptedAI.h"
 
 namespace vd::test {
@@ -345,7 +346,8 @@ struct ModelRig {
   bool trusted = false;
   bool screenAllowed = false;
 
-  explicit ModelRig(bool withStore = true, AICoordinator* coordinator = nullptr) {
+  // `payloads`: where captured payloads are saved (the main thread when absent).
+  explicit ModelRig(bool withStore = true, AICoordinator* coordinator = nullptr, WorkQueue* payloads = nullptr) {
     AppModel::Parts parts;
     if (withStore) {
       auto h = std::make_unique<FakeHistory>();
@@ -367,6 +369,7 @@ struct ModelRig {
     parts.keys = &keys;
     parts.trust = &trust;
     capture.clock = &clock;
+    parts.payloads = payloads;
     parts.log = [this](const std::string& l) { logLines.push_back(l); };
     parts.accessibilityTrusted = [this] { return trusted; };
     parts.screenCaptureAllowed = [this] { return screenAllowed; };

@@ -431,6 +431,48 @@ TEST(ModelCapture, FailuresDropTheClipWithALogLine) {
   EXPECT_FALSE(rig.model->toast());
 }
 
+// Payloads are saved off the main thread: the clips behind one wait for
+// it, a sweep meanwhile spares the file no clip references yet, and a save
+// that fails drops only its own clip.
+TEST(ModelCapture, ClipsBehindAPayloadBeingSavedKeepTheirOrder) {
+  ManualWorkQueue saves;
+  ModelRig rig(true, nullptr, &saves);
+  rig.model->start();
+  rig.capture.found = {"seen", std::nullopt};
+  auto image = [&](const std::string& png) {
+    ClipRecord r = rig.text("");
+    r.kind = ClipKind::image;
+    r.meta = "10 × 10";
+    r.blobHash = "img:" + Hashing::sha256Hex(bytesOf(png));
+    rig.capture.image = bytesOf(png);
+    return r;
+  };
+  rig.model->captured(image("PNG"), 1);
+  EXPECT_FALSE(rig.capture.image);  // taken at once: the next clip parks its own
+  rig.model->captured(rig.text("after the image"), 2);
+  rig.model->captured(rig.code("123456"), 3);  // memory only: nothing to wait for
+  EXPECT_TRUE(rig.history->rows.empty());
+  EXPECT_EQ(rig.model->codes().size(), 1u);
+
+  saves.workNext();  // the file is written, and no clip references it yet
+  rig.model->sweepOrphanBlobs();
+  EXPECT_EQ(rig.blobs->files.size(), 1u);
+  saves.runAll();
+  ASSERT_EQ(rig.history->rows.size(), 2u);
+  EXPECT_EQ(rig.history->rows.begin()->second.kind, ClipKind::image);
+  EXPECT_EQ(rig.history->rows.rbegin()->second.text, "after the image");
+  // The bytes that went to be saved come back for the recognition.
+  EXPECT_TRUE(eventually([&] { return rig.history->rows.begin()->second.ocr == "seen"; }));
+
+  rig.blobs->failSave = true;
+  rig.model->captured(image("PNG2"), 4);
+  rig.model->captured(rig.text("behind a failed save"), 5);
+  saves.runAll();
+  EXPECT_TRUE(rig.logged("insert failed: No space left on device"));
+  ASSERT_EQ(rig.history->rows.size(), 3u);
+  EXPECT_EQ(rig.history->rows.rbegin()->second.text, "behind a failed save");
+}
+
 TEST(ModelCapture, ImagesGetRecognisedTextAndOneMarker) {
   ModelRig rig;
   rig.model->start();

@@ -140,11 +140,13 @@ TEST(ModelDesktop, ATextCopiedWhileABigImageIsEncodedIsStoredAfterIt) {
   SecretServiceStore keyring;
   Settings settings(config.path());
   AppCaptureSettings prefs(settings);
-  QtWorkQueue encoder;
+  QtWorkQueue encoder, payloads;
   ClipboardWatcher watcher({pb, ws, trust, clock, codec, prefs, TextRules::standard(), {}, &encoder});
   NoPanel panel;
   AIOff ai;
-  ModelWiring wiring{data.path(), keyring, watcher, pb, recognizer, clock, trust, settings, panel, ai, {}};
+  ModelWiring wiring{data.path(), keyring, watcher, pb,      recognizer, clock,    trust,
+                     settings,    panel,   ai,      {},      nullptr,    nullptr,  nullptr,
+                     &payloads};
   AppModel& model = wiring.makeShared();
   ASSERT_FALSE(model.storeError()) << *model.storeError();
   model.start();
