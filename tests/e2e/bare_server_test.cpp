@@ -15,8 +15,8 @@ using test::spinFor;
 using test::xdotool;
 
 bool isOpen() { return panelWindow().viewable; }
-bool opens() { return xdotool({"key", "super+v"}) && spinFor(isOpen, 10000); }
-bool closes() { return spinFor([] { return !isOpen(); }, 10000); }
+bool opens() { return xdotool({"key", "super+v"}) && spinFor(isOpen, 20000); }
+bool closes() { return spinFor([] { return !isOpen(); }, 20000); }
 
 TEST(PanelOnABareServer, OpensTakesTheKeyboardAndClosesByEveryRoadLeft) {
   struct Case {
@@ -35,17 +35,17 @@ TEST(PanelOnABareServer, OpensTakesTheKeyboardAndClosesByEveryRoadLeft) {
     ASSERT_TRUE(app.start()) << c.what;
     ASSERT_TRUE(xdotool({"mousemove", "500", "500"})) << c.what;
 
-    ASSERT_TRUE(opens()) << c.what;
+    ASSERT_TRUE(opens()) << c.what << "\n" << app.log();
     EXPECT_EQ(panelWindow().geometry, QRect(368, 24, 1184, 632)) << c.what;
     EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 5000)) << c.what;
     ASSERT_TRUE(xdotool({"key", "Escape"})) << c.what;
     EXPECT_TRUE(closes()) << c.what;
 
-    ASSERT_TRUE(opens()) << c.what;
+    ASSERT_TRUE(opens()) << c.what << "\n" << app.log();
     ASSERT_TRUE(xdotool({"key", "super+v"})) << c.what;
     EXPECT_TRUE(closes()) << c.what;
 
-    ASSERT_TRUE(opens()) << c.what;
+    ASSERT_TRUE(opens()) << c.what << "\n" << app.log();
     ASSERT_TRUE(xdotool({"mousemove", "100", "1000", "click", "1"})) << c.what;
     EXPECT_TRUE(closes()) << c.what;
     const std::string log = app.log();

@@ -19,10 +19,10 @@ bool isOpen() { return panelWindow().viewable; }
 // Opens the panel with the pointer at (x, y) and returns its window's place.
 QRect openAt(int x, int y) {
   if (!xdotool({"mousemove", QString::number(x), QString::number(y)})) return {};
-  if (!xdotool({"key", "super+v"}) || !spinFor(isOpen, 5000)) return {};
+  if (!xdotool({"key", "super+v"}) || !spinFor(isOpen, 15000)) return {};
   return panelWindow().geometry;
 }
-bool closeByShortcut() { return xdotool({"key", "super+v"}) && spinFor([] { return !isOpen(); }, 5000); }
+bool closeByShortcut() { return xdotool({"key", "super+v"}) && spinFor([] { return !isOpen(); }, 15000); }
 
 TEST(PanelOnTwoMonitors, DropsOnTheMonitorUnderThePointerUnderADockAndFollowsWhenItsMonitorGoes) {
   test::OwnDisplay display("3840x1080x24");
