@@ -115,33 +115,40 @@ TEST(PanelShape, ACompositorComingAndGoingWhileOpenReshapesTheOpenPanel) {
   const int left = g.x() + 36, bottom = g.y() + 558;
   // The surface once grown to its full size, and what lies just under it
   // inside the window next to the desktop far from it.
-  auto look = [&](const QString& name, auto&& belowIs) {
+  auto look = [&](const QString& name, bool glass, auto&& belowIs) {
     QImage img;
     spinFor([&] {
       img = shot(name);
-      return !img.isNull() && img.pixelColor(left + 1, bottom - 100).name() == "#202227" &&
-             belowIs(img.pixelColor(g.x() + 592, bottom + 6), img.pixelColor(g.x() + 592, 1000));
+      if (img.isNull()) return false;
+      const QColor away = img.pixelColor(g.x() + 592, 1000);
+      const QColor surface = img.pixelColor(left + 1, bottom - 100);
+      return (glass ? near(surface, glassOver(away), 4) : near(surface, panelColour())) &&
+             belowIs(img.pixelColor(g.x() + 592, bottom + 6), away);
     }, 8000);
     return img;
   };
   auto desktop = [](const QColor& under, const QColor&) { return under.name() == "#336699"; };
   // The compositor paints a desktop of its own, darkened by the shadow.
   auto shadow = [](const QColor& under, const QColor& away) { return brightness(under) < brightness(away); };
-  ASSERT_FALSE(look("e2e-panel-open-before-compositor.png", desktop).isNull());
+  const QImage before = look("e2e-panel-open-before-compositor.png", false, desktop);
+  ASSERT_FALSE(before.isNull());
+  EXPECT_TRUE(near(before.pixelColor(left + 100, bottom - 100), panelColour()));
 
   QProcess compositor;
   compositor.start("xcompmgr", {});
   ASSERT_TRUE(compositor.waitForStarted(5000));
   ASSERT_TRUE(spinFor([&] { return app.log().find("panel: compositor on") != std::string::npos; }, 5000));
-  const QImage blended = look("e2e-panel-open-compositor-came.png", shadow);
+  const QImage blended = look("e2e-panel-open-compositor-came.png", true, shadow);
   ASSERT_FALSE(blended.isNull());
+  EXPECT_TRUE(near(blended.pixelColor(left + 100, bottom - 100), glassOver(blended.pixelColor(g.x() + 592, 1000)), 4));
   EXPECT_TRUE(shadow(blended.pixelColor(g.x() + 592, bottom + 6), blended.pixelColor(g.x() + 592, 1000)));
 
   compositor.terminate();
   compositor.waitForFinished(3000);
   ASSERT_TRUE(spinFor([&] { return app.log().find("panel: compositor off") != std::string::npos; }, 5000));
-  const QImage plain = look("e2e-panel-open-compositor-went.png", desktop);
+  const QImage plain = look("e2e-panel-open-compositor-went.png", false, desktop);
   ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(near(plain.pixelColor(left + 100, bottom - 100), panelColour()));
   EXPECT_EQ(plain.pixelColor(g.x() + 592, bottom + 6).name(), "#336699");
   EXPECT_EQ(plain.pixelColor(left - 3, g.y() + 100).name(), "#336699");
   // Still open all along, and still closing by its shortcut.
