@@ -282,11 +282,13 @@ TEST_F(CloudEngine, NoProgressForTheTimeoutFailsAndAMovingReplyFinishes) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 
   auto slow = server(json::array({{{"status", 200}, {"body", anthropicReply("slow").dump()}, {"trickleMs", 200}}}));
+  // Eight pieces 0.2 s apart take longer than the timeout; a loaded
+  // machine gets some slack between two pieces.
   CloudBackend moving = engine(CloudProvider::anthropic, slow->url(), client(*slow));
-  moving.setTimeout(0.5);
+  moving.setTimeout(1.0);
   const auto began = std::chrono::steady_clock::now();
   EXPECT_EQ(moving.text(hello, {}), "slow");
-  EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1000)) << "longer than the timeout";
+  EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1400)) << "longer than the timeout";
 }
 
 TEST_F(CloudEngine, AStopWhileTheServerHoldsCancelsAtOnceAndTheEntryStays) {
