@@ -1,6 +1,8 @@
 // One row of a menu card: check column, optional symbol, title, then the
 // trailing text and chevron at the right. White on the accent while the
-// pointer is over it; the whole row takes the click.
+// pointer is over it; the whole row takes the click. A file that also
+// imports QtQuick.Controls imports Vandrel after it: the later import's
+// MenuItem is the one used.
 import QtQuick
 import Vandrel
 

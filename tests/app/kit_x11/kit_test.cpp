@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QRawFont>
 #include <QRegularExpression>
 
@@ -18,6 +20,7 @@
 #include "app/kit/KindStyle.h"
 #include "app/kit/Kit.h"
 #include "app/kit/Symbols.h"
+#include "app/panel/PanelShell.h"
 
 namespace vd {
 namespace {
@@ -225,6 +228,28 @@ TEST(AppIcons, IconFilesThatAreNoFitIconsGiveNone) {
   for (const QString& bad : {cut, text, huge, wide, files.dir, QString("relative/icon.png"),
                              QString("/nonexistent/icon.png"), QString("vd-no-such-theme-icon")})
     EXPECT_FALSE(AppIcons::load(bad)) << bad.toStdString();
+}
+
+}  // namespace
+}  // namespace vd
+
+namespace vd {
+namespace {
+
+// Every view of the module compiles: a mistake in one file shows here, not
+// as a panel that does not open.
+TEST(Module, EveryViewCompiles) {
+  QQmlApplicationEngine engine;
+  PanelShell::registerTypes(engine);
+  QDirIterator it(QStringLiteral(VD_SOURCE_DIR "/app/qml"), {"*.qml"}, QDir::Files);
+  int n = 0;
+  while (it.hasNext()) {
+    const QString name = QFileInfo(it.next()).fileName();
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Vandrel/" + name), QQmlComponent::PreferSynchronous);
+    EXPECT_FALSE(component.isError()) << component.errorString().toStdString();
+    ++n;
+  }
+  EXPECT_GE(n, 10);
 }
 
 }  // namespace

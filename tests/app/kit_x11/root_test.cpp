@@ -131,5 +131,79 @@ TEST(PanelRootView, TheOpenSurfaceIsTheOutlineInTheWindowColour) {
   }
 }
 
+TEST(PanelRootView, PopupHeightsSwipeAndSlotsFollowTheState) {
+  RootRig rig;
+  ASSERT_TRUE(rig.load(false, true)) << rig.v.errors.toStdString();
+  QQuickItem* popup = rig.v.item("popupSlot");
+  QQuickItem* main = rig.v.item("mainSlot");
+  QQuickItem* neck = rig.v.item("neck");
+  ASSERT_TRUE(popup && main && neck);
+  auto setGeo = [&](double band, double notch) {
+    NotchGeometry g = rig.state.geo();
+    g.bandHeight = band;
+    g.notchWidth = notch;
+    rig.state.setGeo(g);
+  };
+  struct Case {
+    double band, notch;
+    bool qr;
+    double height;
+  };
+  const Case cases[] = {{24, 0, false, 104}, {24, 0, true, 162}, {38, 186, false, 112},
+                        {38, 186, true, 162}, {50, 186, false, 120}, {50, 186, true, 174}};
+  for (const Case& c : cases) {
+    setGeo(c.band, c.notch);
+    rig.state.setQR(c.qr ? std::optional<std::string>("https://example.com") : std::nullopt);
+    EXPECT_DOUBLE_EQ(popup->height(), c.height) << c.band << " " << c.notch << " " << c.qr;
+  }
+  rig.state.setQR(std::nullopt);
+  setGeo(24, 0);
+  EXPECT_DOUBLE_EQ(popup->width(), 560);
+  EXPECT_DOUBLE_EQ(main->height(), 558);
+
+  // The pop-up: its card takes clicks; the main view neither shows nor does.
+  rig.state.setSize({560, 104});
+  rig.state.setMode(PanelMode::popup);
+  EXPECT_TRUE(popup->isEnabled());
+  EXPECT_FALSE(main->isEnabled());
+  EXPECT_FALSE(neck->isVisible());
+  ASSERT_TRUE(test::spin([&] { return popup->opacity() == 1 && main->opacity() == 0; }, 3000));
+  // A swipe: clicks stop at once, the card rises by 55 % of its height.
+  rig.state.setExit(PanelState::PopupExit::swipe);
+  EXPECT_FALSE(popup->isEnabled());
+  ASSERT_TRUE(test::spin([&] { return popup->y() == -0.55 * 104 && popup->opacity() == 0; }, 3000));
+  EXPECT_DOUBLE_EQ(popup->property("blur").toDouble(), 6);
+  EXPECT_EQ(main->opacity(), 0);
+  rig.state.setExit(PanelState::PopupExit::none);
+
+  // Open: the main view shows and takes clicks; the neck only beside a
+  // notch, never while closed.
+  rig.state.setSize({1112, 558});
+  rig.state.setMode(PanelMode::open);
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_FALSE(popup->isEnabled());
+  ASSERT_TRUE(test::spin([&] { return main->opacity() == 1 && popup->opacity() == 0; }, 3000));
+  EXPECT_FALSE(neck->isVisible());
+  setGeo(38, 186);
+  EXPECT_TRUE(neck->isVisible());
+  EXPECT_DOUBLE_EQ(neck->width(), 198);
+  EXPECT_DOUBLE_EQ(main->height(), 596);
+  rig.state.setMode(PanelMode::closed);
+  EXPECT_FALSE(neck->isVisible());
+}
+
+TEST(PanelRootView, TheAppearanceComesFromThePreference) {
+  RootRig rig;
+  ASSERT_TRUE(rig.load(false, true)) << rig.v.errors.toStdString();
+  const struct {
+    const char* appearance;
+    const char* scheme;
+  } cases[] = {{"light", "light"}, {"dark", "dark"}, {"system", "system"}, {"Dark ", "system"}, {"", "system"}};
+  for (const auto& c : cases) {
+    rig.root->setProperty("appearance", QString(c.appearance));
+    EXPECT_EQ(rig.root->property("scheme").toString(), c.scheme) << c.appearance;
+  }
+}
+
 }  // namespace
 }  // namespace vd
