@@ -72,6 +72,11 @@ struct TrayHost : Child {
     auto out = test::run(kHost, args);
     return out ? QString::fromUtf8(*out).trimmed() : QStringLiteral("<failed>");
   }
+  // Where the watcher's output stands once all it heard so far is printed.
+  qsizetype mark(const QString& name) {
+    if (!test::run(kHost, {"mark", name}) || !waitFor("mark " + name + '\n')) return -1;
+    return out().indexOf("mark " + name + '\n');
+  }
   static QStringList menu() { return ask({"menu"}).split('\n'); }
   static QString tooltip() { return ask({"tooltip"}); }
   static bool click(const QString& label) { return test::run(kHost, {"click", label}).has_value(); }
@@ -250,6 +255,10 @@ TEST(TrayOverDBus, TheMenuPausesResumesCountsTheQueueAndQuits) {
   EXPECT_EQ(TrayHost::tooltip(), "Vandrel");
   const QImage normal = TrayHost::icon("dbus-normal.png");
   ASSERT_FALSE(normal.isNull());
+  // The item's first icon and tooltip may reach the host after it subscribed
+  // or before: count only from here.
+  const qsizetype since = host.mark("before-pause");
+  ASSERT_GE(since, 0) << host.out().toStdString();
 
   ASSERT_TRUE(TrayHost::click("15 minutes"));
   ASSERT_TRUE(spinFor([] { return TrayHost::tooltip() == "Vandrel, saving is paused"; }));
@@ -285,13 +294,13 @@ TEST(TrayOverDBus, TheMenuPausesResumesCountsTheQueueAndQuits) {
   ASSERT_TRUE(xdotool({"key", "Escape"}));
   EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
 
-  // Since the item registered: one change for the pause, one for the
-  // resume. (That a quiet tick sets nothing is the unit tests' part: this
-  // run is shorter than a tick.)
-  // The host prints what it hears a little after it heard it.
-  spinFor([&] { return host.count("signal NewToolTip") >= 2 && host.count("signal NewIcon") >= 2; });
-  EXPECT_EQ(host.count("signal NewToolTip"), 2) << host.out().toStdString();
-  EXPECT_EQ(host.count("signal NewIcon"), 2) << host.out().toStdString();
+  // One change for the pause, one for the resume. (That a quiet tick sets
+  // nothing is the unit tests' part: this run is shorter than a tick.)
+  const qsizetype until = host.mark("after-resume");
+  ASSERT_GE(until, since) << host.out().toStdString();
+  const QString heard = host.out().mid(since, until - since);
+  EXPECT_EQ(heard.count("signal NewToolTip\n"), 2) << heard.toStdString();
+  EXPECT_EQ(heard.count("signal NewIcon\n"), 2) << heard.toStdString();
 
   ASSERT_TRUE(TrayHost::click("Quit Vandrel"));
   EXPECT_TRUE(app.endsCleanly());

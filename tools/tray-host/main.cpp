@@ -6,6 +6,8 @@
 //                               ("registered NAME"), goes ("unregistered NAME")
 //                               or signals ("signal NewToolTip")
 //   vd-tray-host items          the registered items, one a line
+//   vd-tray-host mark TEXT      has the watcher print "mark TEXT" once it has
+//                               printed everything it heard before the call
 //   vd-tray-host tooltip        the first item's tooltip title
 //   vd-tray-host icon OUT.png   its largest IconPixmap as a PNG
 //   vd-tray-host menu           AboutToShow and GetLayout of its menu: a row a
@@ -81,6 +83,9 @@ class Watcher : public QObject, protected QDBusContext {
     say("registered " + entry);
   }
   void RegisterStatusNotifierHost(const QString&) { emit StatusNotifierHostRegistered(); }
+  // Messages reach the watcher in order, so a test counting signals from
+  // here on is not confused by ones still on their way.
+  void Mark(const QString& text) { say("mark " + text); }
 
  signals:
   void StatusNotifierItemRegistered(const QString& item);
@@ -276,7 +281,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) {
-    std::fprintf(stderr, "usage: vd-tray-host serve|items|tooltip|icon OUT.png|menu|click LABEL|activate\n");
+    std::fprintf(stderr, "usage: vd-tray-host serve|items|mark TEXT|tooltip|icon OUT.png|menu|click LABEL|activate\n");
     return 2;
   }
   if (!QDBusConnection::sessionBus().isConnected()) {
@@ -292,6 +297,11 @@ int main(int argc, char** argv) {
     if (!r.isValid()) return 1;
     for (const QString& s : r.value().variant().toStringList()) say(s);
     return 0;
+  }
+  if (cmd == "mark" && args.size() == 2) {
+    QDBusMessage m = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher, QStringLiteral("Mark"));
+    m << args[1];
+    return QDBusConnection::sessionBus().call(m).type() == QDBusMessage::ErrorMessage ? 1 : 0;
   }
   const std::optional<Item> item = firstItem();
   if (!item) {
