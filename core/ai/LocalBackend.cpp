@@ -25,10 +25,12 @@ std::string run(LocalRuntime& runtime, const std::shared_ptr<AIUsage>& usage,
 }  // namespace
 
 std::string LocalBackend::text(const AIRequest& request, std::stop_token stop) {
+  if (stop.stop_requested()) throw AIError::cancelled();
   return run(*runtime_, usage_, session_, [&](CloudBackend& e) { return e.text(request, stop); });
 }
 
 std::string LocalBackend::structured(const AIRequest& request, AIStructured as, std::stop_token stop) {
+  if (stop.stop_requested()) throw AIError::cancelled();
   return run(*runtime_, usage_, session_, [&](CloudBackend& e) { return e.structured(request, as, stop); });
 }
 

@@ -499,13 +499,20 @@ void LocalRuntime::leave() {
 }
 
 LocalRuntime::Server LocalRuntime::readyServer() {
-  const Server server = ensureRunning();
+  Server server = ensureRunning();
   std::shared_ptr<Child> c;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     c = state_->child;
   }
-  if (!c || !listensOn(c->pid(), server.port)) {
+  if (!c || !c->running()) {
+    // Stopped or gone since it was ready: one fresh start.
+    server = ensureRunning();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    c = state_->child;
+    if (!c) throw LocalRuntimeError::startFailed("it was stopped while starting");
+  }
+  if (!listensOn(c->pid(), server.port)) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->child == c) state_->stopNowLocked();
     throw LocalRuntimeError::startFailed(hijacked);

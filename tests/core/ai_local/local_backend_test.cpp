@@ -80,3 +80,12 @@ TEST_F(LocalEngine, FailuresOfTheStartAndOfTheServer) {
   const AIError e = failureOf([&] { engine.text({"S", "U", 10, 0}, {}); });
   EXPECT_EQ(e, AIError::unavailable("The model file isn't on this computer. Download it in Settings > AI."));
 }
+
+TEST_F(LocalEngine, AStoppedTokenStartsNothing) {
+  auto runtime = std::make_shared<LocalRuntime>(config(model({})), LocalRuntime::Seams{manual_});
+  LocalBackend engine(runtime, nullptr);
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(failureOf([&] { engine.text({"S", "U", 10, 0}, stop.get_token()); }), AIError::cancelled());
+  EXPECT_EQ(runtime->startCount(), 0);
+}
