@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <cstdio>
 #include <string>
@@ -34,7 +35,7 @@
 #include "app/shortcuts/ShortcutActions.h"
 #include "app/snippets/ModelSnippetHost.h"
 #include "app/snippets/SnippetTyper.h"
-#include "app/snap/SnapService.h"
+#include "app/snap/SnapController.h"
 #include "app/status/QtStatusItem.h"
 #include "app/status/StatusItemController.h"
 #include "app/windows/WindowsService.h"
@@ -55,6 +56,7 @@
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11DisplayPrefs.h"
 #include "platform/x11/X11EventMonitors.h"
+#include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XdgLoginItem.h"
@@ -131,7 +133,6 @@ int main(int argc, char** argv) {
   AIOff ai;
   NoWindows windows;
   NoRoundMenu wheel;
-  NoSnap snap;
   Updater updater([](const std::string& line) { logInfo(line); });
   XdgLoginItem loginItem;
   X11Hotkeys keys;
@@ -165,6 +166,26 @@ int main(int argc, char** argv) {
       [] { return QGuiApplication::focusWindow() != nullptr; },
       [] { return QGuiApplication::modalWindow() != nullptr; },
       [](const std::string& line) { logInfo(line); },
+  });
+  // The open panel's window while it holds the keyboard: it keeps it
+  // through a capture and gets it back when the overlays go.
+  auto panelKeyboard = [&panel]() -> std::uint32_t {
+    PanelWindow* w = panel.window();
+    auto* q = dynamic_cast<QWindow*>(w);
+    return w && q && w->isKey() ? std::uint32_t(q->winId()) : 0;
+  };
+  X11ScreenCapture screenCapture(panelKeyboard);
+  SnapController snap({
+      screenCapture,
+      recognizer,
+      pasteboard,
+      panel,
+      clock,
+      [&trust] { return trust.screenCaptureAllowed(); },
+      [](const std::string& text) {
+        if (AppModel* m = AppModel::shared()) m->flash(text);
+      },
+      panelKeyboard,
   });
   QtStatusItem tray;
   DialogAlerts statusAlerts;

@@ -4,7 +4,7 @@ namespace vd {
 
 // What the desktop lets this application do. X11 knows no such permissions:
 // controlling the computer needs only the XTEST extension, and any client
-// may read the clipboard.
+// may read the clipboard or the screen.
 class Trust {
  public:
   virtual ~Trust() = default;
@@ -14,6 +14,9 @@ class Trust {
 
   // Whether the clipboard may be read without being refused.
   virtual bool pasteboardAllowed() = 0;
+
+  // Whether the screen's pixels may be read; asks nothing of the user.
+  virtual bool screenCaptureAllowed() = 0;
 };
 
 }  // namespace vd

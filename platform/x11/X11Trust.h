@@ -8,7 +8,8 @@ struct xcb_connection_t;
 namespace vd {
 
 // Trust on X11: synthetic input is allowed exactly when the server offers
-// XTEST; the clipboard is always readable.
+// XTEST; the clipboard is always readable, and the screen whenever the
+// server answers.
 class X11Trust final : public Trust {
  public:
   // An empty display name means $DISPLAY.
@@ -19,6 +20,7 @@ class X11Trust final : public Trust {
 
   bool accessibility() override;
   bool pasteboardAllowed() override { return true; }
+  bool screenCaptureAllowed() override;
 
  private:
   xcb_connection_t* conn_ = nullptr;
