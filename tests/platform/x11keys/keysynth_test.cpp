@@ -91,9 +91,11 @@ TEST(X11Trust, TrustedWithXtestAndNotWithoutADisplay) {
   X11Trust trust;
   EXPECT_TRUE(trust.accessibility());
   EXPECT_TRUE(trust.pasteboardAllowed());
+  EXPECT_TRUE(trust.screenCaptureAllowed());
 
   X11Trust none(":4999");
   EXPECT_FALSE(none.accessibility());
+  EXPECT_FALSE(none.screenCaptureAllowed());
   X11KeySynth noKeys(":4999");
   EXPECT_FALSE(noKeys.available());
   EXPECT_FALSE(noKeys.postPaste());
