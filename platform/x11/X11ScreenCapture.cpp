@@ -27,6 +27,14 @@ bool viewable(xcb_connection_t* c, xcb_window_t w) {
   return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+// Only windows outside the window manager's hands are unmapped: a managed
+// window that unmaps itself is withdrawn, and would come back placed,
+// decorated and focused anew.
+bool hideable(xcb_connection_t* c, xcb_window_t w) {
+  auto a = xcbReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->override_redirect;
+}
+
 // The keyboard moves between windows of ours without ever being let go, so
 // no other client can take it meanwhile and the holder sees no ungrab.
 bool grabKeyboard(xcb_connection_t* c, xcb_window_t w) {
@@ -48,7 +56,7 @@ void X11ScreenCapture::hideOwn() {
   for (QWindow* w : QGuiApplication::topLevelWindows()) {
     if (!w->isVisible() || !w->handle()) continue;
     const auto id = xcb_window_t(w->winId());
-    if (!viewable(c, id)) continue;
+    if (!hideable(c, id)) continue;
     // An unmapped window loses its grab; the root holds it meanwhile.
     if (id == holder && grabKeyboard(c, rootScreen(c)->root)) parkedFrom_ = id;
     xcb_unmap_window(c, id);

@@ -10,10 +10,12 @@ namespace vd {
 
 // Screen capture on Qt's own X connection: the root window's pixels read
 // with GetImage, which is what the screen shows without a compositor. Our
-// windows are left out by unmapping them at the X level, behind Qt's back,
-// so nothing in the application sees them hidden; a window of ours that
-// holds the keyboard keeps it through the capture. Needs a QGuiApplication
-// on xcb; main thread only.
+// floating windows (the panel, the pop-up, the overlays: all outside the
+// window manager) are left out by unmapping them at the X level, behind
+// Qt's back, so nothing in the application sees them hidden; a window of
+// ours that holds the keyboard keeps it through the capture. Managed
+// windows of ours stay in the picture. Needs a QGuiApplication on xcb;
+// main thread only.
 class X11ScreenCapture final : public ScreenCapture {
  public:
   // `keyboardHolder` names the window of ours holding the keyboard grab, 0

@@ -108,6 +108,17 @@ TEST(SnapController, OurWindowsAreHiddenForTheRepaintWaitAndCapturedAfterIt) {
   EXPECT_EQ(rig.recognizer.calls, 1);
 }
 
+TEST(SnapController, AWholeScreenDragCapturesTheWholeScreen) {
+  SnapRig rig;
+  rig.snap.begin();
+  ASSERT_TRUE(rig.shown());
+  const QRect screen = rig.snap.windows().front()->snapScreen()->geometry();
+  rig.drag({-10, -10}, {screen.width() + 50.0, screen.height() + 50.0});
+  ASSERT_TRUE(rig.settle());
+  ASSERT_EQ(rig.capture.captured.size(), 1u);
+  EXPECT_EQ(rig.capture.captured[0], (ScreenCapture::Area{screen.x(), screen.y(), screen.width(), screen.height()}));
+}
+
 TEST(SnapController, WhatRecognitionFindsDecidesTheResult) {
   struct Case {
     const char* name;

@@ -363,7 +363,19 @@ TEST(SnapMonitors, BothAreVeiledAndADragOnTheRightReadsTheRightArea) {
   EXPECT_NEAR(shot.pixelColor(at + QPoint(5, 280)).red(), 255 * 0.68, 2);
 
   const QRect text = kTextArea.translated(at - kAt);
-  ASSERT_TRUE(xdotool(drag(text.topLeft(), text.bottomRight() + QPoint(1, 1))));
+  ASSERT_TRUE(xdotool(drag(text.topLeft(), text.bottomRight() + QPoint(1, 1), false)));
+  SnapWindow* left = rig.snap.windows()[0]->geometry().x() == 0 ? rig.snap.windows()[0] : rig.snap.windows()[1];
+  SnapWindow* right = left == rig.snap.windows()[0] ? rig.snap.windows()[1] : rig.snap.windows()[0];
+  ASSERT_TRUE(spinFor([&] { return right->view().dragging() && right->paints() > 1; }));
+  // The other monitor keeps its hint.
+  EXPECT_FALSE(left->view().dragging());
+  const QImage during = screenAt(rig.capture, left->geometry());
+  int hint = 0;
+  for (int x = during.width() / 2 - 150; x < during.width() / 2 + 150; ++x)
+    for (int y = during.height() / 2 - 16; y < during.height() / 2; ++y)
+      if (during.pixelColor(x, y).lightness() >= 250) ++hint;
+  EXPECT_GT(hint, 100);
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
   ASSERT_TRUE(spinFor([&] { return rig.snap.windows().empty() && rig.snap.running() == 0; }, 20000));
   EXPECT_TRUE(spinFor([] { return xclipPaste() == QByteArray(kLine); }, 5000));
 }
