@@ -291,6 +291,8 @@ TEST(TrayOverDBus, TheMenuPausesResumesCountsTheQueueAndQuits) {
   EXPECT_TRUE(TrayHost::menu().contains("Queue: 3 clips"));
   ASSERT_TRUE(TrayHost::click("Queue: 3 clips"));
   EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000)) << "the panel, on the queue";
+  // Mapped comes before the grab: an Esc in between would go elsewhere.
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 15000)) << "the panel has the keyboard";
   ASSERT_TRUE(xdotool({"key", "Escape"}));
   EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
 
@@ -431,6 +433,7 @@ TEST(TrayOverXEmbed, WithoutATrayItSaysSoKeepsTheShortcutsAndDocksInATrayerStart
 
   ASSERT_TRUE(xdotool({"key", "super+v"}));
   EXPECT_TRUE(spinFor([] { return panelWindow().viewable; }, 15000)) << "the panel by its shortcut";
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 15000)) << "the panel has the keyboard";
   ASSERT_TRUE(xdotool({"key", "Escape"}));
   EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 15000));
 
