@@ -196,7 +196,7 @@ void ClipboardWatcher::read(std::int64_t c) {
       record = readFiles(app, name);
       break;
     case ClipKind::image: {
-      imageData = readImageData();
+      imageData = readImage();
       if (!imageData) break;
       // Size, thumbnail and payload come with the encoding.
       ClipRecord r;
@@ -369,7 +369,7 @@ ClipRecord ClipboardWatcher::classifyRich(std::string_view text, const std::opti
   return r;
 }
 
-std::optional<Bytes> ClipboardWatcher::readImageData() {
+std::optional<Bytes> ClipboardWatcher::readImage() {
   Pasteboard& pb = deps_.pasteboard;
   // PNG first, then TIFF as the Mac does; X11 owners also offer JPEG or GIF
   // alone, which nothing converts for us.

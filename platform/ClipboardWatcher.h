@@ -142,8 +142,9 @@ class ClipboardWatcher {
   std::optional<ClipRecord> readFiles(const std::optional<std::string>& app,
                                       const std::optional<std::string>& name);
   // The image data of the pasteboard, PNG first; nothing when it has none
-  // or the read failed (logged).
-  std::optional<Bytes> readImageData();
+  // or the read failed (logged). Size, thumbnail and payload come from the
+  // encoding that follows.
+  std::optional<Bytes> readImage();
   void encode(std::uint64_t seq, Bytes data);
   void encoded(std::uint64_t seq, ImageJob& job);
   // Hands over every clip at the front of the queue that is ready.
