@@ -77,6 +77,56 @@ bool mayMatch(std::size_t i, const icu::UnicodeString& f) {
   }
 }
 
+// The same judgement for a text of ASCII only, where case folding is
+// lower-casing: no conversion and no folding table needed.
+bool isAscii(std::string_view t) {
+  return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string asciiLowered(std::string_view t) {
+  std::string out(t);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool holdsAnyAscii(std::string_view text, std::initializer_list<std::string_view> words) {
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view w) { return text.find(w) != std::string_view::npos; });
+}
+
+bool holdsRoleLineAscii(std::string_view text) {
+  for (std::string_view word : {"system", "assistant", "developer"}) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+      std::size_t j = at + word.size();
+      while (j < text.size() && (text[j] == ' ' || (text[j] >= '\t' && text[j] <= '\r'))) ++j;
+      if (j < text.size() && text[j] == ':') return true;
+    }
+  }
+  return false;
+}
+
+bool mayMatchAscii(std::size_t i, std::string_view f) {
+  switch (i) {
+    case 0: return holdsAnyAscii(f, {"ignore "});
+    case 1: return holdsAnyAscii(f, {"disregard "});
+    case 2: return holdsRoleLineAscii(f);
+    case 3: return holdsAnyAscii(f, {"you "}) && holdsAnyAscii(f, {" now "});
+    case 4: return holdsAnyAscii(f, {"the word", "the text", "the string", "the phrase"});
+    case 5: return holdsAnyAscii(f, {"forget "});
+    case 6: return holdsAnyAscii(f, {"new instruction"});
+    default: return true;
+  }
+}
+
+bool mayMatchAnyAscii(std::string_view lowered) {
+  for (std::size_t i = 0; i < injectionPatterns.size(); ++i) {
+    if (mayMatchAscii(i, lowered)) return true;
+  }
+  return false;
+}
+
 const Regex& prefacePattern() {
   static const Regex r(
       R"re((?i)^(sure|certainly|of course|here is|here's|here are)[^\n]*:\s*\n+)re");
@@ -177,7 +227,12 @@ void cutInto(std::vector<std::string>& out, std::string_view t, std::size_t star
 
 StrippedText stripInstructionLikeSentences(std::string_view text) {
   StrippedText result;
-  icu::UnicodeString work = utf16(valid(text));
+  const std::string v = valid(text);
+  if (isAscii(v) && !mayMatchAnyAscii(asciiLowered(v))) {
+    result.text = v;
+    return result;
+  }
+  icu::UnicodeString work = utf16(v);
   icu::UnicodeString fold = folded(work);
   const auto& regexes = injectionRegexes();
   for (std::size_t i = 0; i < regexes.size(); ++i) {
@@ -223,7 +278,9 @@ StrippedText stripInstructionLikeSentences(std::string_view text) {
 bool looksInjected(std::string_view text) {
   // Before the first removal every pattern reads the text as given, so a
   // text is injected when any pattern finds something in it.
-  const icu::UnicodeString wide = utf16(valid(text));
+  const std::string v = valid(text);
+  if (isAscii(v) && !mayMatchAnyAscii(asciiLowered(v))) return false;
+  const icu::UnicodeString wide = utf16(v);
   const icu::UnicodeString fold = folded(wide);
   const auto& regexes = injectionRegexes();
   for (std::size_t i = 0; i < regexes.size(); ++i) {

@@ -169,11 +169,13 @@ class Scanner {
     return UnicodeText::decode(t_, p);
   }
 
-  template <typename Test>
-  std::size_t readWhile(std::size_t pos, Test test) const {
+  // `Test` is a function; passed as a template argument so that the loop
+  // inlines it.
+  template <bool (*Test)(char32_t)>
+  std::size_t readWhile(std::size_t pos) const {
     while (pos < n_) {
       std::size_t next = pos;
-      if (!test(UnicodeText::decode(t_, next))) break;
+      if (!Test(UnicodeText::decode(t_, next))) break;
       pos = next;
     }
     return pos;
@@ -215,19 +217,19 @@ class Scanner {
       while (e < n_ && isSchemeChar(t_[e])) ++e;
       const auto scheme = t_.substr(pos, e - pos);
       if (t_.substr(e, 3) == "://") {
-        const std::size_t end = trimmedEnd(pos, readWhile(e + 3, isUrlChar));
+        const std::size_t end = trimmedEnd(pos, readWhile<isUrlChar>(e + 3));
         if (end > e + 3) return Match{pos, end, asciiLower(scheme)};
       } else if (byteAt(e) == ':' && asciiLower(scheme) == "mailto") {
-        const std::size_t end = trimmedEnd(pos, readWhile(e + 1, isUrlChar));
+        const std::size_t end = trimmedEnd(pos, readWhile<isUrlChar>(e + 1));
         if (end > e + 1) return Match{pos, end, "mailto"};
       }
     }
 
-    const std::size_t hostRun = readWhile(pos, isHostChar);
-    const std::size_t word = readWhile(hostRun, isLocalChar);
+    const std::size_t hostRun = readWhile<isHostChar>(pos);
+    const std::size_t word = readWhile<isLocalChar>(hostRun);
     skip = word;
     if (byteAt(word) == '@' && word > pos) {
-      const std::size_t domainRun = readWhile(word + 1, isHostChar);
+      const std::size_t domainRun = readWhile<isHostChar>(word + 1);
       const Host domain = hostIn(t_, word + 1, domainRun);
       if (domain.valid && domain.last.size() >= 2 && allLetters(domain.last)) {
         return Match{pos, domain.end, "mailto"};
@@ -243,7 +245,7 @@ class Scanner {
     const bool continues = host.end == hostRun;
     std::size_t end = host.end;
     if (continues && byteAt(end) == ':' && isAsciiDigit(byteAt(end + 1))) {
-      end = readWhile(end + 1, isAsciiDigit);
+      end = readWhile<isAsciiDigit>(end + 1);
     }
     const bool hasPath = continues && byteAt(end) == '/';
     const std::string ending = asciiLower(host.last);
@@ -256,7 +258,7 @@ class Scanner {
     }
     if (continues) {
       const char c = byteAt(end);
-      if (c == '/' || c == '?' || c == '#') end = trimmedEnd(pos, readWhile(end, isUrlChar));
+      if (c == '/' || c == '?' || c == '#') end = trimmedEnd(pos, readWhile<isUrlChar>(end));
     }
     return Match{pos, end, "http"};
   }
