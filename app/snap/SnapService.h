@@ -3,7 +3,7 @@
 namespace vd {
 
 // What the application asks of the screen-area reader: the "snap"
-// shortcut starts a selection.
+// shortcut and the status menu start a selection, or end the one showing.
 class SnapService {
  public:
   virtual ~SnapService() = default;

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QProcess>
 #include <QFont>
 #include <QPainter>
 #include <QRasterWindow>
@@ -16,6 +17,7 @@
 #include "platform/x11/QtClock.h"
 #include "platform/x11/QtImage.h"
 #include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/X11DisplayPrefs.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11ScreenCapture.h"
@@ -237,6 +239,34 @@ TEST_F(SnapDesktop, TheOverlayShowsTheHintThenTheVeiledScreenWithTheSelection) {
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
   ASSERT_TRUE(spinFor([&] { return rig_.snap.running() == 0 && rig_.snap.windows().empty(); }, 20000));
   EXPECT_TRUE(spinFor([] { return xclipPaste() == QByteArray(kLine); }, 5000));
+}
+
+TEST_F(SnapDesktop, UnderACompositorTheOverlayIsDrawnAlikeAndTheAreaReadAlike) {
+  X11DisplayPrefs prefs;
+  QProcess compositor;
+  compositor.start("xcompmgr", {});
+  ASSERT_TRUE(compositor.waitForStarted(5000));
+  ASSERT_TRUE(spinFor([&] { return prefs.compositing(); }));
+
+  rig_.snap.begin();
+  ASSERT_TRUE(rig_.shown());
+  SnapWindow* w = rig_.snap.windows().front();
+  const QImage under = w->picture();
+  EXPECT_EQ(under.pixelColor(700, 150), QColor(Qt::white)) << "the picture is the composited screen";
+  QImage shot;
+  EXPECT_TRUE(spinFor([&] {
+    shot = screenAt(rig_.capture, w->snapScreen()->geometry());
+    return !shot.isNull() && std::abs(shot.pixelColor(700, 150).red() - 255 * 0.68) <= 2;
+  })) << shot.pixelColor(700, 150).red();
+  shot.save(kOut + "/composited.png");
+  rig_.snap.begin();
+  ASSERT_TRUE(rig_.snap.windows().empty());
+
+  ASSERT_TRUE(rig_.read(kTextArea));
+  EXPECT_TRUE(spinFor([] { return xclipPaste() == QByteArray(kLine); }, 5000));
+  compositor.terminate();
+  compositor.waitForFinished(3000);
+  EXPECT_TRUE(spinFor([&] { return !prefs.compositing(); }));
 }
 
 // A stand-in for the panel: a window of ours on top, over the text, that
