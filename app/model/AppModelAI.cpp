@@ -36,7 +36,7 @@ void AppModel::confirmInjected(std::function<void(bool)> answer) {
     return;
   }
   const std::string destination =
-      ai_ && ai_->engine() == "cloud" ? ai_->chosenDestination() : std::string("the model on this Mac");
+      ai_ && ai_->engine() == "cloud" ? ai_->chosenDestination() : std::string("the model on this computer");
   Alert alert;
   alert.message = "This clip contains text that tries to instruct an AI";
   alert.informative = "Vandrel passes the clip to " + destination + " unchanged for this action. Run it anyway?";

@@ -74,7 +74,7 @@ TEST(DialogAlerts, ShowsTheTextsAndHandsBackTheTypedInstruction) {
 TEST(DialogAlerts, ASecondButtonOrADismissalIsNoRun) {
   Alert a;
   a.message = "This clip contains text that tries to instruct an AI";
-  a.informative = "Vandrel passes the clip to the model on this Mac unchanged for this action. Run it anyway?";
+  a.informative = "Vandrel passes the clip to the model on this computer unchanged for this action. Run it anyway?";
   a.buttons = {"Run anyway", "Cancel"};
   for (bool dismiss : {false, true}) {
     DialogAlerts alerts;

@@ -593,8 +593,8 @@ TEST_F(AITest, InjectedInstructionsAreLeftOutOrConfirmed) {
     std::string engine;
     std::string destination;
   };
-  for (const Case& c : {Case{"cloud", "llm.example.org"}, Case{"local", "the model on this Mac"},
-                        Case{"apple", "the model on this Mac"}}) {
+  for (const Case& c : {Case{"cloud", "llm.example.org"}, Case{"local", "the model on this computer"},
+                        Case{"apple", "the model on this computer"}}) {
     ai->engineID = c.engine;
     for (int button : {1, 0}) {
       ai->engineService->script = {injected};
