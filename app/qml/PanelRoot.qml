@@ -242,65 +242,68 @@ PanelHostingView {
   // field with the newest clips' titles, and the QR payload's text.
   Component {
     id: standInMain
-    Column {
-      x: 36
-      y: 14
-      width: 1112 - 72
-      spacing: 10
-      Rectangle {
-        width: parent.width; height: 40; radius: 6; color: Surf.well
-        TextInput {
-          id: field
-          objectName: "search"
-          anchors.fill: parent; anchors.margins: 10
-          color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
-          focus: true
-          text: root.appModel.query
-          onTextEdited: { root.appModel.query = text; root.appModel.reload() }
-          Connections {
-            target: root.panelState
-            function onFocusTickChanged() { field.forceActiveFocus() }
-          }
-          Text {
-            visible: field.text.length === 0
-            text: "Search clips"
+    // The loader sizes its item to the slot; the stand-in keeps its margins.
+    Item {
+      Column {
+        x: 36
+        y: 14
+        width: 1112 - 72
+        spacing: 10
+        Rectangle {
+          width: parent.width; height: 40; radius: 6; color: Surf.well
+          TextInput {
+            id: field
+            objectName: "search"
+            anchors.fill: parent; anchors.margins: 10
             color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
+            focus: true
+            text: root.appModel.query
+            onTextEdited: { root.appModel.query = text; root.appModel.reload() }
+            Connections {
+              target: root.panelState
+              function onFocusTickChanged() { field.forceActiveFocus() }
+            }
+            Text {
+              visible: field.text.length === 0
+              text: "Search clips"
+              color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
+            }
           }
         }
-      }
-      // Shortcuts that could not be bound, so the user learns why a key
-      // does nothing.
-      Repeater {
-        model: root.mode === "open" ? Object.keys(root.appModel.hotkeyErrors).map(function (k) { return root.appModel.hotkeyErrors[k] }) : []
-        Text { text: modelData; color: Surf.primary; font.pixelSize: 15; font.family: Kit.uiFamily }
-      }
-      Text {
-        visible: list.count === 0
-        text: "No clips yet"
-        color: Surf.secondary; font.pixelSize: 16; font.family: Kit.uiFamily
-      }
-      ListView {
-        id: list
-        objectName: "clips"
-        width: parent.width; height: 440
-        clip: true
-        model: root.mode === "open" ? root.appModel.clips : []
-        delegate: Rectangle {
-          width: ListView.view.width; height: 34
-          color: modelData.id === root.appModel.selection ? Surf.accent : "transparent"
-          radius: 4
-          Row {
-            x: 6
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            KindIcon { clip: modelData; size: 24 }
-            Text {
+        // Shortcuts that could not be bound, so the user learns why a key
+        // does nothing.
+        Repeater {
+          model: root.mode === "open" ? Object.keys(root.appModel.hotkeyErrors).map(function (k) { return root.appModel.hotkeyErrors[k] }) : []
+          Text { text: modelData; color: Surf.primary; font.pixelSize: 15; font.family: Kit.uiFamily }
+        }
+        Text {
+          visible: list.count === 0
+          text: "No clips yet"
+          color: Surf.secondary; font.pixelSize: 16; font.family: Kit.uiFamily
+        }
+        ListView {
+          id: list
+          objectName: "clips"
+          width: parent.width; height: 440
+          clip: true
+          model: root.mode === "open" ? root.appModel.clips : []
+          delegate: Rectangle {
+            width: ListView.view.width; height: 34
+            color: modelData.id === root.appModel.selection ? Surf.accent : "transparent"
+            radius: 4
+            Row {
+              x: 6
               anchors.verticalCenter: parent.verticalCenter
-              width: list.width - 60
-              elide: Text.ElideRight
-              color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
-              text: modelData.secret ? "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
-                    : (modelData.title.length > 0 ? modelData.title : modelData.text.split("\n")[0])
+              spacing: 8
+              KindIcon { clip: modelData; size: 24 }
+              Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: list.width - 60
+                elide: Text.ElideRight
+                color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
+                text: modelData.secret ? "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
+                      : (modelData.title.length > 0 ? modelData.title : modelData.text.split("\n")[0])
+              }
             }
           }
         }
@@ -310,15 +313,17 @@ PanelHostingView {
 
   Component {
     id: standInPopup
-    Text {
-      x: 24
-      y: 16 + root.band
-      width: 560 - 48
-      text: root.panelState.hasQR ? root.panelState.qr : ""
-      color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
-      wrapMode: Text.WrapAnywhere
-      maximumLineCount: 5
-      elide: Text.ElideRight
+    Item {
+      Text {
+        x: 24
+        y: 16 + root.band
+        width: 560 - 48
+        text: root.panelState.hasQR ? root.panelState.qr : ""
+        color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
+        wrapMode: Text.WrapAnywhere
+        maximumLineCount: 5
+        elide: Text.ElideRight
+      }
     }
   }
 }

@@ -131,6 +131,36 @@ TEST(PanelRootView, TheOpenSurfaceIsTheOutlineInTheWindowColour) {
   }
 }
 
+TEST(PanelRootView, ThroughACompositorTheGlassLetsTheBackdropThroughAndTheShadowFallsBelow) {
+  Kit kit;
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(look(dark));
+    RootRig rig;
+    ASSERT_TRUE(rig.load(dark, false)) << rig.v.errors.toStdString();
+    rig.state.setSize({1112, 558});
+    rig.state.setMode(PanelMode::open);
+    // The main view's and the shadow's 0.2 s ease in.
+    QQuickItem* main = rig.v.item("mainSlot");
+    ASSERT_TRUE(test::spin([&] {
+      rig.v.window->requestUpdate();
+      return main->opacity() == 1;
+    }, 3000));
+    const QImage img = rig.v.grab(QStringLiteral("root-glass-") + look(dark));
+    const QColor bg = backdrop(dark);
+    const QColor glass = test::over(kit.windowColor(dark), 0.85, test::over(Qt::black, 0.01, bg));
+    EXPECT_LE(distance(img.pixelColor(36 + 300, 380), glass), 3)
+        << img.pixelColor(36 + 300, 380).name().toStdString() << " for " << glass.name().toStdString();
+    // Clipped to the outline: the rounded corner's tip is the backdrop
+    // (less what the shadow darkens there).
+    EXPECT_LE(distance(img.pixelColor(36, 557), bg), 40);
+    // Below the surface the shadow darkens the backdrop; far below less.
+    const QColor under = img.pixelColor(592, 558 + 6), far = img.pixelColor(592, 630);
+    EXPECT_LT(under.lightness(), bg.lightness()) << under.name().toStdString();
+    EXPECT_LT(under.lightness(), far.lightness());
+    EXPECT_LE(distance(img.pixelColor(5, 300), bg), 2);
+  }
+}
+
 TEST(PanelRootView, PopupHeightsSwipeAndSlotsFollowTheState) {
   RootRig rig;
   ASSERT_TRUE(rig.load(false, true)) << rig.v.errors.toStdString();
