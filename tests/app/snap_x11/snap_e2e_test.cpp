@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
 
@@ -247,6 +248,13 @@ TEST_F(SnapDesktop, UnderACompositorTheOverlayIsDrawnAlikeAndTheAreaReadAlike) {
   compositor.start("xcompmgr", {});
   ASSERT_TRUE(compositor.waitForStarted(5000));
   ASSERT_TRUE(spinFor([&] { return prefs.compositing(); }));
+  // Owning the selection comes before the first composited frame: until
+  // the compositor has painted, the screen reads black.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_TRUE(spinFor([&] {
+    const QImage now = screenAt(rig_.capture, screen);
+    return !now.isNull() && now.pixelColor(700, 150) == QColor(Qt::white);
+  }, 15000)) << "the compositor's first frame";
 
   rig_.snap.begin();
   ASSERT_TRUE(rig_.shown());
