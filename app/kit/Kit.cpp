@@ -156,7 +156,11 @@ QString Kit::svg(const Outline& outline) {
 }
 
 QString Kit::notchPath(double width, double height, bool hasNotch, double midX) const {
-  return svg(NotchShape{{width, height}, hasNotch}.path(midX, 0));
+  return notchPath(width, height, hasNotch, midX, 0);
+}
+
+QString Kit::notchPath(double width, double height, bool hasNotch, double midX, double top) const {
+  return svg(NotchShape{{width, height}, hasNotch}.path(midX, top));
 }
 
 QString Kit::neckPath(double w, double h, double shoulder, double corner, double midX) const {

@@ -77,6 +77,7 @@ class Kit : public QObject {
 
   // The surface's and the neck's outlines as SVG path data.
   Q_INVOKABLE QString notchPath(double width, double height, bool hasNotch, double midX) const;
+  Q_INVOKABLE QString notchPath(double width, double height, bool hasNotch, double midX, double top) const;
   Q_INVOKABLE QString neckPath(double w, double h, double shoulder, double corner, double midX) const;
   static QString svg(const Outline& outline);
 

@@ -71,10 +71,10 @@ PanelHostingView {
         fillColor: "black"
         strokeColor: "transparent"
         fillRule: ShapePath.WindingFill
-        startX: 0; startY: 0
-        PathSvg { path: Kit.notchPath(root.surfaceWidth, root.surfaceHeight, root.notched, 592) }
+        // Moved down in the path itself: the blur reads its source
+        // without the source's own transform.
+        PathSvg { path: Kit.notchPath(root.surfaceWidth, root.surfaceHeight, root.notched, 592, shadow.offset) }
       }
-      transform: Translate { y: shadow.offset }
     }
     FastBlur {
       id: shadowBlur

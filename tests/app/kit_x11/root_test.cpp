@@ -157,6 +157,8 @@ TEST(PanelRootView, ThroughACompositorTheGlassLetsTheBackdropThroughAndTheShadow
     const QColor under = img.pixelColor(592, 558 + 6), far = img.pixelColor(592, 630);
     EXPECT_LT(under.lightness(), bg.lightness()) << under.name().toStdString();
     EXPECT_LT(under.lightness(), far.lightness());
+    // Offset downwards: darker below than beside.
+    EXPECT_LT(under.lightness(), img.pixelColor(36 - 6, 300).lightness());
     EXPECT_LE(distance(img.pixelColor(5, 300), bg), 2);
   }
 }
