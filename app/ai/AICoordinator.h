@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/ai/AIActionRunner.h"
+#include "app/ai/AskState.h"
 #include "core/ai/AIError.h"
 #include "core/ai/AILabel.h"
 #include "core/ai/LocalRuntime.h"
@@ -69,6 +70,23 @@ class AICoordinator {
   // The chosen engine's id: "apple", "local", "cloud", or empty.
   virtual std::string engine() const { return {}; }
 
+  // Answers a question about the history, asynchronously: trims blanks and
+  // line breaks, ignores two characters or fewer, else sets askState to
+  // working at once and later to done or failed. Nothing by default.
+  virtual void ask(const std::string& question, HistoryStore& store) {
+    (void)question;
+    (void)store;
+  }
+
+  // The question the ask card shows; none while no card shows.
+  const std::optional<AskState>& askState() const { return askState_; }
+  void setAskState(std::optional<AskState> state) {
+    askState_ = std::move(state);
+    if (askStateChanged) askStateChanged();
+  }
+  // Called after every change of askState; set by whoever draws the card.
+  std::function<void()> askStateChanged;
+
   // True while an AI action or an on-demand suggestion runs. Tasks are
   // counted, so the first of two overlapping ones to end does not clear it.
   bool running() const { return runningTasks_ > 0; }
@@ -79,6 +97,7 @@ class AICoordinator {
 
  private:
   int runningTasks_ = 0;
+  std::optional<AskState> askState_;
 };
 
 // AI switched off: nothing is labelled and nothing is sent anywhere.

@@ -166,7 +166,11 @@ class AppModel : public QObject, public CaptureSink {
 
   // Tags and boards.
   void addTag(const ClipRecord& clip, const std::string& tag);
+  // Blank names (spaces and tabs) make no board. A store error is shown.
   void newBoard(const std::string& name, const std::optional<ClipRecord>& adding);
+  // A stored clip's pinned flag and board; a store error is shown.
+  void setPinned(const ClipRecord& clip, bool pinned);
+  void addToBoard(const ClipRecord& clip, std::int64_t board);
 
   // Clips derived from others. saveDerived answers whether the text was
   // kept (stored, or held in memory as a one-time code); when it was not,
@@ -252,6 +256,7 @@ class AppModel : public QObject, public CaptureSink {
   // A try to open a history that could not be opened is running.
   bool reopening() const { return reopening_; }
   HistoryStore* store() const { return store_.get(); }
+  AICoordinator* ai() const { return ai_; }
   BlobFiles* blobFiles() const { return blobs_.get(); }
 
   // Qt faces of the published state, for the views.

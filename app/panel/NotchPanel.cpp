@@ -4,6 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSurfaceFormat>
 #include <algorithm>
@@ -136,6 +138,37 @@ void NotchPanel::applyShape() {
   xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n, rects.data());
   xcb_flush(c);
   shaped_ = true;
+}
+
+namespace {
+
+// A Qt Quick TextInput or TextEdit, driven through its invokable methods:
+// the classes themselves are not public API.
+class QuickText final : public FocusedText {
+ public:
+  explicit QuickText(QQuickItem* item) : item_(item) {}
+  bool editable() const override { return item_ && !item_->property("readOnly").toBool(); }
+  bool hasSelection() const override { return item_ && !item_->property("selectedText").toString().isEmpty(); }
+  void selectAll() override { call("selectAll"); }
+  void cut() override { call("cut"); }
+  void copy() override { call("copy"); }
+  void paste() override { call("paste"); }
+  void undo() override { call("undo"); }
+  void redo() override { call("redo"); }
+
+ private:
+  void call(const char* method) {
+    if (item_) QMetaObject::invokeMethod(item_.data(), method);
+  }
+  QPointer<QQuickItem> item_;
+};
+
+}  // namespace
+
+std::unique_ptr<FocusedText> NotchPanel::focusedText() {
+  QQuickItem* item = activeFocusItem();
+  if (!item || !(item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))) return nullptr;
+  return std::make_unique<QuickText>(item);
 }
 
 bool NotchPanel::hasModalLayer() const {

@@ -46,6 +46,7 @@ class NotchPanel final : public QQuickWindow, public PanelWindow, private QAbstr
   bool isVisible() const override { return QQuickWindow::isVisible(); }
   void setSurface(ScreenSize surface, bool compositing) override;
   bool hasModalLayer() const override;
+  std::unique_ptr<FocusedText> focusedText() override;
   void setResignHandler(std::function<void()> handler) override { resign_ = std::move(handler); }
 
  private:

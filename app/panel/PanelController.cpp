@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ai/AICoordinator.h"
 #include "app/model/AppModel.h"
 #include "app/paste/PasteService.h"
 #include "core/panel/PanelPlacement.h"
@@ -30,7 +31,8 @@ QEasingCurve easeOut() { return cubic({0, 0}, {0.58, 1}); }
 QEasingCurve easeIn() { return cubic({0.42, 0}, {1, 1}); }
 
 // Keysyms of the keys the panel answers.
-constexpr std::uint32_t kEscape = 0xff1b, kReturn = 0xff0d, kEnter = 0xff8d, kUp = 0xff52, kDown = 0xff54;
+constexpr std::uint32_t kEscape = 0xff1b, kReturn = 0xff0d, kEnter = 0xff8d, kUp = 0xff52, kDown = 0xff54,
+                        kBackSpace = 0xff08, kDelete = 0xffff;
 
 }  // namespace
 
@@ -231,7 +233,34 @@ void PanelController::showQR(const std::string& payload) {
 
 bool PanelController::handle(const KeyPress& key) {
   if (!model_) return false;
-  const bool command = key.modifiers & Shortcut::Ctrl;
+  const std::uint32_t m = key.modifiers;
+  const bool command = m & Shortcut::Ctrl, shift = m & Shortcut::Shift, option = m & Shortcut::Alt,
+             control = m & Shortcut::Super;
+  const std::string& chars = key.chars;
+  const std::unique_ptr<FocusedText> text = panel_ ? panel_->focusedText() : nullptr;
+  const bool field = text && text->editable();
+
+  // The focused text's own editing commands. Copy works on any focused
+  // selection, read-only text included: the first-run card asks for it.
+  if (command && !option && !control && text) {
+    if (!shift && chars == "c" && text->hasSelection()) {
+      text->copy();
+      return true;
+    }
+    if (field) {
+      if (!shift && chars == "a") return text->selectAll(), true;
+      if (!shift && chars == "x") return text->cut(), true;
+      if (!shift && chars == "v") return text->paste(), true;
+      if (!shift && chars == "z") return text->undo(), true;
+      if (shift && (chars == "z" || chars == "Z")) return text->redo(), true;
+    }
+  }
+
+  // Another field of the panel than the search field keeps its keys.
+  if (key.keysym != kEscape && !model_->searchFocused() && field) return false;
+
+  AICoordinator* ai = model_->ai();
+  const bool asking = ai && ai->askState();
   switch (key.keysym) {
     case kDown:
       model_->move(1);
@@ -239,10 +268,21 @@ bool PanelController::handle(const KeyPress& key) {
     case kUp:
       model_->move(-1);
       return true;
+    case kBackSpace:
+    case kDelete: {
+      if (!command && (!model_->query().empty() || control)) return false;
+      const auto clip = model_->selected();
+      if (!clip) return true;
+      const auto& multi = model_->multi();
+      if (!multi.empty()) model_->deleteClips({multi.begin(), multi.end()});
+      else model_->deleteClips({clip->id});
+      return true;
+    }
     case kEscape:
       if (state_.qr()) close(true);
       else if (model_->permissionCard()) model_->setPermissionCard(std::nullopt);
       else if (model_->panelMenu()) model_->setPanelMenu(std::nullopt);
+      else if (asking) ai->setAskState(std::nullopt);
       else if (model_->showPasteAs()) model_->setShowPasteAs(false);
       else if (!model_->query().empty()) model_->setQuery("");
       else close(true);
@@ -250,20 +290,72 @@ bool PanelController::handle(const KeyPress& key) {
     case kReturn:
     case kEnter: {
       if (model_->permissionCard()) return false;
+      const std::string& query = model_->query();
+      if (command && query.find_first_not_of(" \t") != std::string::npos) {
+        if (ai && model_->store()) ai->ask(query, *model_->store());
+        return true;
+      }
+      if (asking) {
+        const AskState s = *ai->askState();
+        if (s.kind == AskState::Kind::working) return true;
+        ai->setAskState(std::nullopt);
+        if (s.kind == AskState::Kind::done && s.answer && s.source)
+          if (PasteService* p = model_->paster()) p->paste(*s.source, PasteMode::text(*s.answer), false);
+        return true;
+      }
+      if (model_->scope().kind == Scope::Kind::snippets) {
+        model_->insertSelectedSnippet();
+        return true;
+      }
       const auto clip = model_->selected();
       if (!clip) return true;
-      if (key.modifiers & Shortcut::Shift) {
+      if (shift) {
         model_->setShowPasteAs(!model_->showPasteAs());
         return true;
       }
-      if (PasteService* p = model_->paster())
-        p->paste(*clip, key.modifiers & Shortcut::Alt ? PasteMode::plain() : PasteMode::normal(), false);
+      if (PasteService* p = model_->paster()) p->paste(*clip, option ? PasteMode::plain() : PasteMode::normal(), false);
       return true;
     }
     default:
-      (void)command;
-      return false;
+      break;
   }
+
+  if (!command) return false;
+  if (chars.size() == 1 && chars[0] >= '1' && chars[0] <= '9') {
+    const std::size_t n = std::size_t(chars[0] - '0');
+    const bool snippets = model_->scope().kind == Scope::Kind::snippets;
+    if (!snippets && n <= model_->clips().size()) {
+      const ClipRecord clip = model_->clips()[n - 1];
+      if (PasteService* p = model_->paster()) p->paste(clip, option ? PasteMode::plain() : PasteMode::normal(), false);
+    } else if (snippets && n <= model_->snippets().size()) {
+      const Snippet snippet = model_->snippets()[n - 1];
+      model_->insert(snippet);
+    }
+    return true;
+  }
+  if (shift || option) return false;
+  if (chars == "p") {
+    const auto clip = model_->selected();
+    if (clip && clip->id > 0) model_->setPinned(*clip, !clip->pinned);
+    return true;
+  }
+  if (chars == "e") {
+    if (const auto clip = model_->selected()) model_->enqueue(*clip);
+    return true;
+  }
+  if (chars == "d") {
+    model_->diffSelected();
+    return true;
+  }
+  if (chars == "c") {
+    if (!model_->query().empty()) return false;
+    if (const auto clip = model_->selected()) {
+      if (PasteService* p = model_->paster()) p->write(*clip, PasteMode::normal());
+      model_->flash("Copied");
+    }
+    return true;
+  }
+  return false;
 }
 
 bool PanelController::place() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "app/panel/FocusedText.h"
 #include "core/panel/ScreenRect.h"
 
 namespace vd {
@@ -37,6 +39,9 @@ class PanelWindow {
 
   // Whether a modal layer (a prompt inside the panel) is up.
   virtual bool hasModalLayer() const = 0;
+
+  // The text item the keyboard focus is in, if any; none by default.
+  virtual std::unique_ptr<FocusedText> focusedText() { return nullptr; }
 
   // Called when the keyboard left the window by any road: the window was
   // hidden, or the grab was given up.

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QWindow>
+#include <cctype>
 #include <cstdlib>
 
 #include "core/shortcuts/ShortcutText.h"
@@ -169,6 +170,19 @@ void X11EventMonitors::drain() {
   }
 }
 
+std::string X11EventMonitors::shortcutChars(std::uint32_t keysym, std::uint32_t keycode) const {
+  const auto printable = [](xcb_keysym_t s) { return s >= 0x20 && s <= 0x7e; };
+  if (printable(keysym)) return std::string(1, char(keysym));
+  if (!syms_ || keycode == 0 || keycode > 255) return {};
+  // A key of another script: the first Latin letter or digit the key has in
+  // one of the other groups (columns 0, 2, 4, 6 are each group's base level).
+  for (int col = 0; col < 8; col += 2) {
+    const xcb_keysym_t s = xcb_key_symbols_get_keysym(syms_, xcb_keycode_t(keycode), col);
+    if (printable(s) && std::isalnum(int(s))) return std::string(1, char(std::tolower(int(s))));
+  }
+  return {};
+}
+
 bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event) {
   // Qt hands a window's events on to its items through the same filter;
   // only the window's own count.
@@ -182,7 +196,8 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
-      const KeyPress press{k->nativeVirtualKey(), fromQt(k->modifiers()), k->text().toStdString()};
+      KeyPress press{k->nativeVirtualKey(), fromQt(k->modifiers()), k->text().toStdString()};
+      press.chars = shortcutChars(press.keysym, k->nativeScanCode());
       bool taken = false;
       localKeys_.forEach([&](const LocalKey& h) { taken = taken || h(press); });
       return taken;

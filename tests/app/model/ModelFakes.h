@@ -324,6 +324,8 @@ class RecordingAI : public AICoordinator {
     saved.push_back(r);
     lastChanged = std::move(changed);
   }
+  std::vector<std::string> questions;
+  void ask(const std::string& q, HistoryStore&) override { questions.push_back(q); }
 };
 
 // One model with every collaborator in reach of the test.

@@ -3,6 +3,7 @@
 // panel, a window that records what it is told, the manual clock, and the
 // model rig of the model tests.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,33 @@
 
 namespace vd::test {
 
+// The focused text item: what it is, and the commands it was given.
+struct FakeText {
+  bool editable = true;
+  bool selection = false;
+  std::vector<std::string> calls;
+};
+
+class FakeTextFocus final : public FocusedText {
+ public:
+  explicit FakeTextFocus(FakeText& t) : t_(t) {}
+  bool editable() const override { return t_.editable; }
+  bool hasSelection() const override { return t_.selection; }
+  void selectAll() override { t_.calls.push_back("selectAll"); }
+  void cut() override { t_.calls.push_back("cut"); }
+  void copy() override { t_.calls.push_back("copy"); }
+  void paste() override { t_.calls.push_back("paste"); }
+  void undo() override { t_.calls.push_back("undo"); }
+  void redo() override { t_.calls.push_back("redo"); }
+
+ private:
+  FakeText& t_;
+};
+
 class FakePanelWindow final : public PanelWindow {
  public:
+  // The text item with the keyboard focus; none when absent.
+  std::optional<FakeText> text;
   ScreenRect at{0, 0, 1184, 632};
   double alpha = 1;
   bool visible = false, key = false, modal = false;
@@ -50,6 +76,10 @@ class FakePanelWindow final : public PanelWindow {
     compositing = c;
   }
   bool hasModalLayer() const override { return modal; }
+  std::unique_ptr<FocusedText> focusedText() override {
+    if (!text) return nullptr;
+    return std::make_unique<FakeTextFocus>(*text);
+  }
   void setResignHandler(std::function<void()> h) override { resign = std::move(h); }
 
   // Another client took the keyboard, or the window went unviewable.
