@@ -27,9 +27,10 @@
 #include "app/model/InstanceLock.h"
 #include "app/model/ModelWiring.h"
 #include "app/panel/DialogAlerts.h"
-#include "app/panel/RoundMenuService.h"
 #include "app/panel/PanelController.h"
 #include "app/panel/PanelShell.h"
+#include "app/round/RoundMenuController.h"
+#include "app/round/RoundShell.h"
 #include "app/settings/Settings.h"
 #include "app/shortcuts/HotkeyCenter.h"
 #include "app/shortcuts/ShortcutActions.h"
@@ -132,7 +133,6 @@ int main(int argc, char** argv) {
 
   AIOff ai;
   NoWindows windows;
-  NoRoundMenu wheel;
   Updater updater([](const std::string& line) { logInfo(line); });
   XdgLoginItem loginItem;
   X11Hotkeys keys;
@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   X11EventMonitors monitors;
   X11DisplayPrefs displayPrefs;
   QQmlApplicationEngine engine;
+  RoundMenuController* roundMenu = nullptr;
   PanelController panel({
       workspace,
       screens,
@@ -162,8 +163,11 @@ int main(int argc, char** argv) {
       },
       &center,
       // The panel never has the input focus: a focused window is another
-      // one of ours.
-      [] { return QGuiApplication::focusWindow() != nullptr; },
+      // one of ours. The round menu over it holds the keyboard for a while.
+      [&roundMenu] {
+        return QGuiApplication::focusWindow() != nullptr ||
+               (roundMenu && roundMenu->window() && roundMenu->window()->isKey());
+      },
       [] { return QGuiApplication::modalWindow() != nullptr; },
       [](const std::string& line) { logInfo(line); },
   });
@@ -187,6 +191,25 @@ int main(int argc, char** argv) {
       },
       panelKeyboard,
   });
+  RoundMenuController wheel({
+      screens,
+      clock,
+      displayPrefs,
+      monitors,
+      workspace,
+      &center,
+      [&engine](RoundState& state, RoundMenuController::Callbacks callbacks) -> std::unique_ptr<RoundWindow> {
+        return RoundShell::build(engine, state, std::move(callbacks), [](const std::string& line) { logInfo(line); });
+      },
+      // Over the open panel, the keyboard goes back to it.
+      [&panel] {
+        if (panel.mode() != PanelMode::open || !panel.window()) return;
+        panel.window()->makeKey();
+        if (auto* w = dynamic_cast<QWindow*>(panel.window())) w->setKeyboardGrabEnabled(true);
+      },
+      [](const std::string& line) { logInfo(line); },
+  });
+  roundMenu = &wheel;
   QtStatusItem tray;
   DialogAlerts statusAlerts;
   StatusItemController statusItem({
@@ -265,6 +288,7 @@ int main(int argc, char** argv) {
                            settings, panel, ai,      {},         &lock,      &keySynth, nullptr,
                            &payloadSaver};
         panel.setModel(&wiring.makeShared());
+        wheel.setModel(AppModel::shared());
       },
       panel,
       [] { AppModel::shared()->start(); },

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/cli/RelativeAge.h"
+#include "core/text/RelativeAge.h"
 #include "core/text/Graphemes.h"
 #include "core/text/UnicodeText.h"
 

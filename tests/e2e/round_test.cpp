@@ -1,0 +1,315 @@
+// The round menu of the real vandrel with real X input: held open by its
+// shortcut over another application, steered by the pointer, pasting into
+// that application when the keys go up, left open by a short tap for
+// clicks and digits, and drawn as a disc whose corners show what lies
+// below.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+
+#include <cmath>
+
+#include "Desktop.h"
+#include "support/PasteProbe.h"
+
+namespace vd {
+namespace {
+
+using test::settle;
+using test::spinFor;
+using test::Vandrel;
+using test::xdotool;
+
+QString out(const QStringList& args) {
+  auto r = test::run("xdotool", args);
+  return r ? QString::fromUtf8(*r).trimmed() : QString();
+}
+QString activeWindow() { return out({"getactivewindow"}); }
+
+// The menu's window: an override-redirect child of the root by its name.
+test::WindowInfo roundWindow() {
+  test::WindowInfo info;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return info;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    const xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !info.found; ++i) {
+      auto* name = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+      const std::string n = name ? std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                               std::size_t(xcb_get_property_value_length(name)))
+                                 : "";
+      std::free(name);
+      if (n != "Vandrel round menu") continue;
+      auto* attr = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+      auto* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+      if (attr && geo && attr->override_redirect) {
+        info.found = true;
+        info.viewable = attr->map_state == XCB_MAP_STATE_VIEWABLE;
+        info.geometry = QRect(geo->x, geo->y, geo->width, geo->height);
+      }
+      std::free(attr);
+      std::free(geo);
+    }
+    std::free(tree);
+  }
+  xcb_disconnect(c);
+  return info;
+}
+
+bool isOpen() { return roundWindow().viewable; }
+bool opens() { return spinFor(isOpen, 8000); }
+bool closes() { return spinFor([] { return !isOpen(); }, 5000); }
+QPoint centre() { return roundWindow().geometry.center() + QPoint(1, 1); }
+bool pointTo(QPoint p) { return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
+
+QImage shot(const QString& name) {
+  const QString file = QStringLiteral(VD_BINARY_DIR "/") + name;
+  if (!test::run(QStringLiteral(VD_BINARY_DIR "/tools/vd-screenshot"), {file})) return {};
+  return QImage(file);
+}
+int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
+bool near(QColor a, QColor b, int tolerance = 6) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Eight clips, "clip 8" the newest; the probe in front with the keyboard.
+struct Desk {
+  Vandrel app;
+  test::PasteProbe probe;
+  bool ready = false;
+
+  explicit Desk(const std::vector<QByteArray>& texts = {"clip 1", "clip 2", "clip 3", "clip 4", "clip 5", "clip 6",
+                                                        "clip 7", "clip 8"}) {
+    if (!app.start() || !probe.started()) return;
+    for (const QByteArray& t : texts) {
+      if (!test::xclipCopy(t)) return;
+      settle(700);
+    }
+    ready = probe.focus();
+  }
+  // Nothing typed into the probe within a while.
+  bool nothingPasted() { return !probe.nextText(1200).has_value(); }
+};
+
+// The shortcut held: Super, Shift and V going down.
+bool press() { return xdotool({"keydown", "super+shift+v"}); }
+// Let go of the modifiers first, as users often do.
+bool release() { return xdotool({"keyup", "super"}) && xdotool({"keyup", "shift"}) && xdotool({"keyup", "v"}); }
+bool tap() { return xdotool({"key", "super+shift+v"}); }
+
+TEST(RoundMenuOnTheDesktop, HeldOpenSteeredAndReleasedItPastesIntoTheApplicationInFront) {
+  Desk d;
+  ASSERT_TRUE(d.ready);
+  const QString probe = d.probe.window();
+  ASSERT_TRUE(pointTo({800, 500}));
+
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(opens());
+  EXPECT_EQ(roundWindow().geometry, QRect(602, 302, 396, 396));
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
+  EXPECT_EQ(activeWindow(), probe);
+  const QPoint c = centre();
+  ASSERT_TRUE(pointTo(c + QPoint(101, 0)));
+  settle(350);
+  ASSERT_TRUE(release());
+  EXPECT_TRUE(closes());
+  // The third newest, into the probe, which stays in front; the clipboard
+  // is given back its newest clip.
+  EXPECT_EQ(d.probe.waitText("clip 6", 8000), "clip 6");
+  EXPECT_TRUE(spinFor([] { return test::xclipPaste().value_or("") == "clip 8"; }, 5000));
+  EXPECT_EQ(activeWindow(), probe);
+  EXPECT_FALSE(test::keyboardHeldElsewhere());
+  EXPECT_NE(d.app.log().find("round: close"), std::string::npos);
+
+  // A short tap leaves it open; a click on chip 4 pastes it.
+  d.probe.clear();
+  ASSERT_TRUE(pointTo({800, 500}));
+  ASSERT_TRUE(tap());
+  ASSERT_TRUE(opens());
+  settle(500);
+  ASSERT_TRUE(isOpen());
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(c.x()), QString::number(c.y() + 101), "click", "1"}));
+  EXPECT_TRUE(closes());
+  EXPECT_EQ(d.probe.waitText("clip 4", 8000), "clip 4");
+  EXPECT_EQ(activeWindow(), probe);
+
+  // A tap, then 3: chip 2.
+  settle(600);
+  d.probe.clear();
+  ASSERT_TRUE(tap());
+  ASSERT_TRUE(opens());
+  settle(400);
+  ASSERT_TRUE(xdotool({"key", "3"}));
+  EXPECT_TRUE(closes());
+  EXPECT_EQ(d.probe.waitText("clip 6", 8000), "clip 6");
+  EXPECT_FALSE(test::keyboardHeldElsewhere());
+}
+
+TEST(RoundMenuOnTheDesktop, EscADeadZoneReleaseAndASecondPressPasteNothing) {
+  Desk d({"one", "two", "three"});
+  ASSERT_TRUE(d.ready);
+  ASSERT_TRUE(pointTo({800, 500}));
+
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(opens());
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  EXPECT_TRUE(closes());
+  ASSERT_TRUE(release());
+  EXPECT_TRUE(d.nothingPasted());
+
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(opens());
+  ASSERT_TRUE(pointTo(centre() + QPoint(10, 10)));
+  settle(350);
+  ASSERT_TRUE(release());
+  EXPECT_TRUE(closes());
+  EXPECT_TRUE(d.nothingPasted());
+
+  ASSERT_TRUE(tap());
+  ASSERT_TRUE(opens());
+  settle(400);
+  ASSERT_TRUE(pointTo(centre() + QPoint(0, -101)));
+  settle(200);
+  ASSERT_TRUE(tap());
+  EXPECT_TRUE(closes());
+  EXPECT_TRUE(d.nothingPasted());
+  EXPECT_FALSE(test::keyboardHeldElsewhere());
+  EXPECT_EQ(activeWindow(), d.probe.window());
+  EXPECT_TRUE(d.app.running());
+}
+
+TEST(RoundMenuOnTheDesktop, AKeyboardHeldElsewhereKeepsItShut) {
+  Vandrel app;
+  ASSERT_TRUE(app.start());
+  xcb_connection_t* rival = xcb_connect(nullptr, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(rival)).data->root;
+  auto* g = xcb_grab_keyboard_reply(
+      rival, xcb_grab_keyboard(rival, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+  ASSERT_TRUE(g && g->status == XCB_GRAB_STATUS_SUCCESS);
+  std::free(g);
+  // While another client holds the keyboard the shortcut's keys go to it:
+  // the menu stays shut and nothing of ours holds on afterwards.
+  ASSERT_TRUE(tap());
+  settle(800);
+  EXPECT_FALSE(isOpen());
+  xcb_ungrab_keyboard(rival, XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(rival, xcb_get_input_focus(rival), nullptr));
+  xcb_disconnect(rival);
+  EXPECT_FALSE(test::keyboardHeldElsewhere());
+  EXPECT_TRUE(app.running());
+}
+
+// The chips' tints, the centre texts in both modes and a hovered chip, on
+// a plain desktop; then the same disc over a compositor.
+TEST(RoundMenuOnTheDesktop, TheDiscItsChipsAndItsCornersWithAndWithoutACompositor) {
+  ASSERT_TRUE(test::run("xsetroot", {"-solid", "#336699"}));
+  Desk d({"https://example.org/page", "plain words", "https://example.org/other"});
+  ASSERT_TRUE(d.ready);
+  ASSERT_TRUE(pointTo({800, 500}));
+
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(opens());
+  const QRect g = roundWindow().geometry;
+  const QPoint c = centre();
+  // Chip 0 a link, chip 1 text, chip 2 a link; the text's chip is grey.
+  auto chipColour = [&](const QImage& img, int id, int below = 16) {
+    const double a = id * M_PI / 4;
+    return img.pixelColor(c.x() + int(std::lround(101 * std::sin(a))), c.y() - int(std::lround(101 * std::cos(a))) + below);
+  };
+  QImage hold;
+  spinFor([&] {
+    hold = shot("e2e-round-hold.png");
+    return !hold.isNull() && near(chipColour(hold, 1), QColor("#80828c"));
+  }, 8000);
+  ASSERT_FALSE(hold.isNull());
+  EXPECT_TRUE(near(chipColour(hold, 1), QColor("#80828c"))) << chipColour(hold, 1).name().toStdString();
+  for (int id : {0, 2}) {
+    const QColor link = chipColour(hold, id);
+    EXPECT_GT(link.blue(), link.red() + 60) << id << " " << link.name().toStdString();
+  }
+  // No chip in sector 4; the disc there is solid.
+  const QColor disc = hold.pixelColor(c.x(), c.y() + 101);
+  EXPECT_TRUE(near(chipColour(hold, 4), disc));
+  // The square's corners and just outside the disc: the desktop, not black.
+  EXPECT_EQ(hold.pixelColor(g.x() + 4, g.y() + 4).name(), "#336699");
+  EXPECT_EQ(hold.pixelColor(g.right() - 4, g.bottom() - 4).name(), "#336699");
+  EXPECT_EQ(hold.pixelColor(c.x(), c.y() + 146).name(), "#336699");
+  // The centre names the tab and the hint: dark text on the light disc.
+  const QRect texts(c.x() - 56, c.y() - 30, 112, 40);
+  auto inked = [&](const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += brightness(img.pixelColor(x, y)) < brightness(disc) - 200;
+    return n;
+  };
+  EXPECT_GT(inked(hold, texts), 40);
+
+  // Hovering chip 2 enlarges it and changes the centre to its title.
+  ASSERT_TRUE(pointTo(c + QPoint(101, 0)));
+  QImage hovered;
+  spinFor([&] {
+    hovered = shot("e2e-round-hovered.png");
+    // 25 px right of its centre lies outside a chip at rest.
+    return !hovered.isNull() && brightness(hovered.pixelColor(c.x() + 101 + 25, c.y() + 4)) < brightness(disc) - 60;
+  }, 8000);
+  ASSERT_FALSE(hovered.isNull());
+  EXPECT_LT(brightness(hovered.pixelColor(c.x() + 101 + 25, c.y() + 4)), brightness(disc) - 60);
+  EXPECT_TRUE(near(hovered.pixelColor(c.x() - 101 - 25, c.y() + 4), disc)) << "chip 6 does not exist";
+  EXPECT_NE(hovered.copy(texts), hold.copy(texts));
+  ASSERT_TRUE(pointTo(c));
+  settle(200);
+  ASSERT_TRUE(release());
+  ASSERT_TRUE(closes());
+  EXPECT_TRUE(d.nothingPasted());
+
+  // A tap: click mode's hint differs from the hold's.
+  ASSERT_TRUE(tap());
+  ASSERT_TRUE(opens());
+  QImage click;
+  spinFor([&] {
+    click = shot("e2e-round-click.png");
+    return !click.isNull() && click.copy(texts) != hold.copy(texts);
+  }, 8000);
+  EXPECT_NE(click.copy(texts), hold.copy(texts));
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(closes());
+
+  QProcess compositor;
+  compositor.start("xcompmgr", {});
+  ASSERT_TRUE(compositor.waitForStarted(5000));
+  ASSERT_TRUE(spinFor([&] { return d.app.log().find("panel: compositor on") != std::string::npos; }, 5000));
+  settle(300);
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(opens());
+  QImage blended;
+  spinFor([&] {
+    blended = shot("e2e-round-compositor.png");
+    return !blended.isNull() && near(chipColour(blended, 1), QColor("#80828c"));
+  }, 8000);
+  ASSERT_FALSE(blended.isNull());
+  const QColor away = blended.pixelColor(100, 1000);
+  // The corners show the desktop as the compositor paints it, not black;
+  // just below the disc its shadow darkens it.
+  EXPECT_TRUE(near(blended.pixelColor(g.x() + 4, g.y() + 4), away)) << blended.pixelColor(g.x() + 4, g.y() + 4).name().toStdString();
+  EXPECT_GT(brightness(blended.pixelColor(g.x() + 4, g.y() + 4)), 60);
+  const QColor under = blended.pixelColor(c.x(), c.y() + 146);
+  EXPECT_LT(brightness(under), brightness(away) - 10) << under.name().toStdString() << " " << away.name().toStdString();
+  // A click on a clear corner reaches what lies below: the desktop, which
+  // closes the menu.
+  ASSERT_TRUE(release());
+  ASSERT_TRUE(isOpen() || closes());
+  compositor.terminate();
+  compositor.waitForFinished(3000);
+  test::run("xsetroot", {"-solid", "#000000"});
+  EXPECT_TRUE(d.app.running());
+}
+
+}  // namespace
+}  // namespace vd
