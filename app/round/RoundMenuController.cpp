@@ -87,6 +87,9 @@ void RoundMenuController::begin() {
     window_->setResignHandler([this, alive] {
       if (alive.lock()) dismisser().fire(DismissEvent::lostKey(), "lost the key");
     });
+    window_->setFrameHandler([this, alive] {
+      if (alive.lock() && !drawnAt_ && isOpen()) drawnAt_ = deps_.clock.now();
+    });
   }
 
   // Without a compositor (or with Reduce Transparency) the disc is solid
@@ -95,6 +98,7 @@ void RoundMenuController::begin() {
   window_->setCompositing(blended);
   window_->setFrame(RoundRules::frame(centre_));
   window_->setAlpha(blended ? 0 : 1);
+  drawnAt_.reset();
   if (!window_->orderFrontAndGrab()) {
     // Shown without the keyboard the release would never reach us.
     log("round: the keyboard is held elsewhere; not opened");
@@ -137,7 +141,12 @@ void RoundMenuController::fadeStep() {
 
 void RoundMenuController::end() {
   if (!isOpen()) return;
-  const double held = deps_.clock.now() - pressedAt_;
+  // A menu not drawn yet cannot have been held on purpose: the first
+  // opening builds the window, which keeps the main thread (and the
+  // release) waiting for seconds under a software renderer. The hold
+  // counts from the first frame on screen.
+  const Date now = deps_.clock.now();
+  const double held = drawnAt_ ? now - std::max(pressedAt_, *drawnAt_) : 0;
   // Seconds since 1970 carry about a microsecond of rounding.
   if (held < RoundRules::kHoldThreshold - 1e-6) {
     state_.setClickMode(true);

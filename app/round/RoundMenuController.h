@@ -98,6 +98,7 @@ class RoundMenuController final : public RoundMenuService {
   Clock::TimerId fade_ = 0;
   Date fadeFrom_ = 0;
   Date pressedAt_ = 0;
+  std::optional<Date> drawnAt_;
   ScreenPoint centre_{0, 0};
   Subscription monitor_;
   std::unique_ptr<PanelDismisser> dismisser_;

@@ -46,6 +46,8 @@ RoundPanel::RoundPanel(std::function<void(const std::string&)> log) : log_(std::
   setMinimumSize(size());
   setMaximumSize(size());
   if (qGuiApp) qGuiApp->installNativeEventFilter(this);
+  // Swapped on the render thread, if there is one.
+  connect(this, &QQuickWindow::frameSwapped, this, [this] { if (frame_) frame_(); }, Qt::QueuedConnection);
 }
 
 RoundPanel::~RoundPanel() {

@@ -43,6 +43,7 @@ class RoundPanel final : public QQuickWindow, public RoundWindow, private QAbstr
   bool isKey() const override { return grabbed_; }
   bool isVisible() const override { return QQuickWindow::isVisible(); }
   void setResignHandler(std::function<void()> handler) override { resign_ = std::move(handler); }
+  void setFrameHandler(std::function<void()> handler) override { frame_ = std::move(handler); }
 
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
@@ -50,6 +51,7 @@ class RoundPanel final : public QQuickWindow, public RoundWindow, private QAbstr
 
   std::function<void(const std::string&)> log_;
   std::function<void()> resign_;
+  std::function<void()> frame_;
   QPointer<QQuickItem> view_;
   bool grabbed_ = false;
   bool compositing_ = false;

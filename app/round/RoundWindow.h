@@ -33,6 +33,9 @@ class RoundWindow {
   // Called when the keyboard left the window without orderOut (another
   // client took it, the window went unviewable).
   virtual void setResignHandler(std::function<void()> handler) = 0;
+  // Called on the main thread after a frame of the window reached the
+  // screen.
+  virtual void setFrameHandler(std::function<void()> handler) = 0;
 };
 
 }  // namespace vd

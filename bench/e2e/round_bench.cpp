@@ -23,6 +23,7 @@
 
 #include "app/launch/InstanceSocket.h"
 
+using namespace vd;
 using Clock = std::chrono::steady_clock;
 
 namespace {

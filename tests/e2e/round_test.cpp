@@ -11,6 +11,10 @@
 #include <cmath>
 
 #include "Desktop.h"
+#include "OwnDisplay.h"
+#include "core/store/ClipStore.h"
+#include "platform/KeyVault.h"
+#include "platform/x11/SecretServiceStore.h"
 #include "support/PasteProbe.h"
 
 namespace vd {
@@ -74,6 +78,17 @@ QImage shot(const QString& name) {
   return QImage(file);
 }
 int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
+
+// The disc on screen: a hold counts only from the menu's first frame, which
+// a loaded machine draws a while after the window maps at first.
+bool drawn() {
+  return spinFor([] {
+    const QPoint c = centre();
+    const QImage img = shot("e2e-round-drawn.png");
+    // On the disc between chips 0 and 1.
+    return !img.isNull() && brightness(img.pixelColor(c.x() + 52, c.y() - 125)) > 600;
+  }, 10000);
+}
 bool near(QColor a, QColor b, int tolerance = 6) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
@@ -81,6 +96,10 @@ bool near(QColor a, QColor b, int tolerance = 6) {
 
 // Eight clips, "clip 8" the newest; the probe in front with the keyboard.
 struct Desk {
+  // A test that stops half-way leaves no key down for the next.
+  struct KeysUp {
+    ~KeysUp() { xdotool({"keyup", "super", "shift", "v"}); }
+  } keysUp;
   Vandrel app;
   test::PasteProbe probe;
   bool ready = false;
@@ -112,6 +131,7 @@ TEST(RoundMenuOnTheDesktop, HeldOpenSteeredAndReleasedItPastesIntoTheApplication
 
   ASSERT_TRUE(press());
   ASSERT_TRUE(opens());
+  ASSERT_TRUE(drawn());
   EXPECT_EQ(roundWindow().geometry, QRect(602, 302, 396, 396));
   EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
   EXPECT_EQ(activeWindow(), probe);
@@ -159,6 +179,7 @@ TEST(RoundMenuOnTheDesktop, EscADeadZoneReleaseAndASecondPressPasteNothing) {
 
   ASSERT_TRUE(press());
   ASSERT_TRUE(opens());
+  ASSERT_TRUE(drawn());
   ASSERT_TRUE(xdotool({"key", "Escape"}));
   EXPECT_TRUE(closes());
   ASSERT_TRUE(release());
@@ -185,6 +206,42 @@ TEST(RoundMenuOnTheDesktop, EscADeadZoneReleaseAndASecondPressPasteNothing) {
   EXPECT_TRUE(d.app.running());
 }
 
+TEST(RoundMenuOnTheDesktop, ASnippetPastesItsRenderedTextAndAddsNoClip) {
+  Vandrel app;
+  {
+    std::filesystem::create_directories(app.data());
+    std::filesystem::permissions(app.data(), std::filesystem::perms::owner_all);
+    SecretServiceStore keyring;
+    ClipStore db((app.data() / "history.db").string(), KeyVault::key(keyring), ClipStore::Tokenizer::trigram);
+    db.save(Snippet{0, "today", "Today", "Day {date}"});
+    ClipRecord r;
+    r.text = "an older clip";
+    r.created = 1'700'000'000;
+    db.insert(r, false);
+  }
+  ASSERT_TRUE(app.start());
+  test::PasteProbe probe;
+  ASSERT_TRUE(probe.focus());
+  ASSERT_TRUE(pointTo({800, 500}));
+  ASSERT_TRUE(tap());
+  ASSERT_TRUE(opens());
+  settle(300);
+  ASSERT_TRUE(xdotool({"key", "Tab", "Tab"}));
+  settle(300);
+  const QPoint c = centre();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(c.x()), QString::number(c.y() - 101), "click", "1"}));
+  EXPECT_TRUE(closes());
+  const QString pasted = probe.nextText(8000).value_or("");
+  EXPECT_TRUE(pasted.startsWith("Day ") && pasted.size() > 8 && !pasted.contains("{")) << pasted.toStdString() << app.log();
+  EXPECT_EQ(activeWindow(), probe.window());
+  // Nothing of it reached the history.
+  app.signal(SIGTERM);
+  ASSERT_TRUE(app.endsCleanly());
+  const test::HistoryCheck h = test::checkHistory(app.data() / "history.db", pasted.toStdString());
+  EXPECT_EQ(h.integrity, "ok");
+  EXPECT_EQ(h.matching, 0);
+}
+
 TEST(RoundMenuOnTheDesktop, AKeyboardHeldElsewhereKeepsItShut) {
   Vandrel app;
   ASSERT_TRUE(app.start());
@@ -203,6 +260,35 @@ TEST(RoundMenuOnTheDesktop, AKeyboardHeldElsewhereKeepsItShut) {
   std::free(xcb_get_input_focus_reply(rival, xcb_get_input_focus(rival), nullptr));
   xcb_disconnect(rival);
   EXPECT_FALSE(test::keyboardHeldElsewhere());
+  EXPECT_TRUE(app.running());
+}
+
+TEST(RoundMenuOnTwoMonitors, OpensWhollyOnTheMonitorUnderThePointer) {
+  test::OwnDisplay display("3840x1080x24");
+  ASSERT_TRUE(display.ok());
+  ASSERT_TRUE(test::run("xrandr", {"--setmonitor", "L", "1920/508x1080/286+0+0", "screen"}));
+  ASSERT_TRUE(test::run("xrandr", {"--setmonitor", "R", "1920/508x1080/286+1920+0", "none"}));
+  ASSERT_EQ(test::OwnDisplay::monitors(), 2);
+  Vandrel app;
+  ASSERT_TRUE(app.start());
+  struct Case {
+    QPoint pointer;
+    QRect window;
+  } cases[] = {
+      {{3830, 1070}, {3840 - 396, 1080 - 396, 396, 396}},  // the right one's bottom right corner
+      {{1915, 10}, {1920 - 396, 30, 396, 396}},            // the left one's top right corner
+      {{1925, 600}, {1920, 600 - 198, 396, 396}},          // just inside the right one
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pointTo(c.pointer));
+    ASSERT_TRUE(tap());
+    ASSERT_TRUE(spinFor(isOpen, 15000)) << c.pointer.x();
+    EXPECT_EQ(roundWindow().geometry, c.window) << c.pointer.x();
+    settle(400);
+    ASSERT_TRUE(tap());
+    ASSERT_TRUE(spinFor([] { return !isOpen(); }, 15000)) << c.pointer.x();
+    settle(300);
+  }
   EXPECT_TRUE(app.running());
 }
 

@@ -25,6 +25,8 @@ class FakeRoundWindow final : public RoundWindow {
   bool grabbable = true;  // whether the server lets it have the keyboard
   int orderOuts = 0;
   std::function<void()> resign;
+  std::function<void()> drawn;
+  bool draws = true;  // a frame reaches the screen as soon as it shows
 
   void setFrame(const ScreenRect& f) override { at = f; }
   ScreenRect frame() const override { return at; }
@@ -33,6 +35,7 @@ class FakeRoundWindow final : public RoundWindow {
   bool orderFrontAndGrab() override {
     visible = true;
     key = grabbable;
+    if (draws && drawn) drawn();
     return key;
   }
   void orderOut() override {
@@ -43,6 +46,7 @@ class FakeRoundWindow final : public RoundWindow {
   bool isKey() const override { return key; }
   bool isVisible() const override { return visible; }
   void setResignHandler(std::function<void()> h) override { resign = std::move(h); }
+  void setFrameHandler(std::function<void()> h) override { drawn = std::move(h); }
 
   void loseKey() {
     key = false;

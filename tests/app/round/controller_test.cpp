@@ -69,6 +69,35 @@ TEST(RoundMenu, HoldAndClickModesAroundTheThreshold) {
   }
 }
 
+TEST(RoundMenu, AHoldCountsFromTheFirstFrameOnScreen) {
+  RoundRig rig;
+  rig.clips(8);
+  rig.round->begin();
+  rig.window->orderOut();
+  rig.round->close();
+  rig.window->draws = false;
+  // A release read before anything was drawn (the main thread was busy
+  // building the window) is a tap, however late it is read.
+  rig.round->begin();
+  rig.clock.jump(2);
+  rig.round->end();
+  EXPECT_TRUE(rig.window->visible);
+  EXPECT_TRUE(rig.state().clickMode());
+  rig.round->close();
+  // Drawn a second after the press: a release 0.2 s after that is a tap,
+  // one 0.3 s after it a hold.
+  for (double after : {0.2, 0.3}) {
+    rig.round->begin();
+    rig.clock.jump(1);
+    rig.window->drawn();
+    rig.clock.jump(after);
+    rig.round->end();
+    EXPECT_EQ(rig.state().clickMode(), after < 0.28) << after;
+    EXPECT_EQ(rig.window->visible, after < 0.28) << after;
+    rig.round->close();
+  }
+}
+
 TEST(RoundMenu, ClickModeStaysThroughLaterReleasesAndASecondPressCloses) {
   RoundRig rig;
   rig.clips(8);
