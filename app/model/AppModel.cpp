@@ -14,6 +14,7 @@
 #include "app/panel/PanelService.h"
 #include "app/paste/ModelPasteHost.h"
 #include "app/paste/PasteService.h"
+#include "app/shortcuts/HotkeyCenter.h"
 #include "core/policy/SecretDetector.h"
 #include "platform/Clock.h"
 #include "platform/WorkQueue.h"
@@ -249,6 +250,9 @@ void AppModel::housekeeping() {
   if (permissionCard_ && permissionCard_->kind == PermissionCard::Kind::screenRecording &&
       screenCaptureAllowed_ && screenCaptureAllowed_())
     setPermissionCard(std::nullopt);
+  emit housekept();
+  // A binding changed in the settings shows at the next pass at the latest.
+  emit shortcutsChanged();
 }
 
 void AppModel::applyRetention() {
@@ -737,7 +741,14 @@ VD_SETTER(setRunningApp, pasteTarget_, pasteTargetChanged, std::optional<Running
 VD_SETTER(setShowPasteAs, showPasteAs_, showPasteAsChanged, bool)
 VD_SETTER(setDiffPair, diffPair_, diffPairChanged, std::optional<std::pair<ClipRecord, ClipRecord>>)
 VD_SETTER(setSelectedSnippetID, selectedSnippetID_, selectedSnippetIDChanged, std::optional<std::int64_t>)
-VD_SETTER(setHotkeyErrors, hotkeyErrors_, hotkeyErrorsChanged, std::map<std::string, std::string>)
+// Called each time the global shortcuts were bound again, so the texts
+// that name them follow at once.
+void AppModel::setHotkeyErrors(std::map<std::string, std::string> e) {
+  emit shortcutsChanged();
+  if (hotkeyErrors_ == e) return;
+  hotkeyErrors_ = std::move(e);
+  emit hotkeyErrorsChanged();
+}
 VD_SETTER(setCodes, codes_, codesChanged, std::vector<ClipRecord>)
 
 #undef VD_SETTER
@@ -782,6 +793,20 @@ static QVariantList recordsVariant(const std::vector<ClipRecord>& list) {
 QVariantList AppModel::clipsVariant() const { return recordsVariant(clips_); }
 QVariantList AppModel::queueVariant() const { return recordsVariant(queue_); }
 QVariantList AppModel::codesVariant() const { return recordsVariant(codes_); }
+
+bool AppModel::paused() const {
+  if (!settings_) return false;
+  const auto until = settings_->pausedUntil();
+  return until && *until > (clock_ ? clock_->now() : 0);
+}
+
+QVariantMap AppModel::shortcutsVariant() const {
+  const HotkeyTable stored = settings_ ? settings_->hotkeys() : HotkeyTable{};
+  QVariantMap out;
+  for (const char* action : {"window", "wheel", "queueCopy", "queuePaste", "snap"})
+    out[action] = QString::fromStdString(HotkeyCenter::shown(action, stored));
+  return out;
+}
 
 QString AppModel::queryVariant() const { return QString::fromStdString(query_); }
 void AppModel::setQueryVariant(const QString& q) { setQuery(q.toStdString()); }

@@ -86,6 +86,11 @@ class AppModel : public QObject, public CaptureSink {
   Q_PROPERTY(QVariant selectedSnippetID READ selectedSnippetIDVariant WRITE setSelectedSnippetIDVariant NOTIFY selectedSnippetIDChanged)
   Q_PROPERTY(QVariantMap hotkeyErrors READ hotkeyErrorsVariant NOTIFY hotkeyErrorsChanged)
   Q_PROPERTY(QVariantList codes READ codesVariant NOTIFY codesChanged)
+  // Read afresh at every housekeeping pass, like the countdowns.
+  Q_PROPERTY(bool paused READ paused NOTIFY housekept)
+  // A plain flag the main view keeps equal to the search field's focus.
+  Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused)
+  Q_PROPERTY(QVariantMap shortcuts READ shortcutsVariant NOTIFY shortcutsChanged)
 
  public:
   // What a model works with. The store may be absent (it could not be
@@ -187,6 +192,8 @@ class AppModel : public QObject, public CaptureSink {
 
   // The two-clip diff, an image clip's picture, and pausing capture.
   Q_INVOKABLE void diffSelected();
+  // The diff sheet was dismissed.
+  Q_INVOKABLE void clearDiffPair() { setDiffPair(std::nullopt); }
   std::optional<QImage> image(const ClipRecord& clip);
   void pause(std::optional<int> minutes);
 
@@ -287,6 +294,10 @@ class AppModel : public QObject, public CaptureSink {
   void setSelectedSnippetIDVariant(const QVariant& v);
   QVariantMap hotkeyErrorsVariant() const;
   QVariantList codesVariant() const;
+  // Capture is paused until a time still ahead.
+  bool paused() const;
+  // The display text of each global shortcut's current binding, by action.
+  QVariantMap shortcutsVariant() const;
   Q_INVOKABLE void deleteVariant(const QVariantList& ids);
 
   static QVariantMap toVariant(const ClipRecord& r);
@@ -316,6 +327,10 @@ class AppModel : public QObject, public CaptureSink {
   void selectedSnippetIDChanged();
   void hotkeyErrorsChanged();
   void codesChanged();
+  // Every housekeeping pass, once its work is done: time-driven texts
+  // (countdowns, ages, the pause) are worked out again.
+  void housekept();
+  void shortcutsChanged();
 
  private:
   // A deleted clip as it was, with what the row's deletion took along.

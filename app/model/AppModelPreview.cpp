@@ -66,6 +66,7 @@ void AppModel::pause(std::optional<int> minutes) {
     settings_->setPausedUntil(minutes ? now + double(*minutes) * 60.0 : kDistantFuture);
   }
   flash("Paused");
+  emit housekept();
 }
 
 }  // namespace vd

@@ -18,6 +18,7 @@ class AppModelSettings final : public ModelSettings {
   std::map<std::string, int> retentionDays() override { return settings_.values().retentionDays; }
   std::optional<Date> pausedUntil() override { return settings_.values().pausedUntil; }
   void setPausedUntil(std::optional<Date> until) override { settings_.setPausedUntil(until); }
+  HotkeyTable hotkeys() override { return settings_.values().hotkeys; }
 
  private:
   Settings& settings_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/model/Date.h"
+#include "core/shortcuts/HotkeyDefaults.h"
 
 namespace vd {
 
@@ -21,6 +22,8 @@ class ModelSettings {
   virtual std::map<std::string, int> retentionDays() = 0;
   virtual std::optional<Date> pausedUntil() = 0;
   virtual void setPausedUntil(std::optional<Date> until) = 0;
+  // The stored global shortcuts; none stored by default.
+  virtual HotkeyTable hotkeys() { return {}; }
 };
 
 }  // namespace vd

@@ -279,7 +279,9 @@ bool PanelController::handle(const KeyPress& key) {
       return true;
     }
     case kEscape:
-      if (state_.qr()) close(true);
+      // The diff sheet has no other way out by the keyboard.
+      if (model_->diffPair()) model_->setDiffPair(std::nullopt);
+      else if (state_.qr()) close(true);
       else if (model_->permissionCard()) model_->setPermissionCard(std::nullopt);
       else if (model_->panelMenu()) model_->setPanelMenu(std::nullopt);
       else if (asking) ai->setAskState(std::nullopt);

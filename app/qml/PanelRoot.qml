@@ -5,7 +5,8 @@
 // main view and, beside a camera notch, the black neck.
 //
 // The views that fill the pop-up card and the main view are set by
-// `popupView` and `mainView`; until they exist, stand-ins show here.
+// `popupView` and `mainView`; until the pop-up card exists, a stand-in
+// shows there.
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
@@ -19,7 +20,7 @@ PanelHostingView {
   // The appearance preference: "light", "dark", anything else the desktop's.
   property string appearance: "system"
 
-  property Component mainView: standInMain
+  property Component mainView: browserMain
   property Component popupView: standInPopup
 
   readonly property string scheme: appearance === "light" || appearance === "dark" ? appearance : "system"
@@ -238,79 +239,28 @@ PanelHostingView {
     }
   }
 
-  // Stand-ins until the history browser and the pop-up card exist: a search
-  // field with the newest clips' titles, and the QR payload's text.
+  // The history browser, with the shortcuts that could not be bound above
+  // its hint bar, so the user learns why a key does nothing.
   Component {
-    id: standInMain
-    // The loader sizes its item to the slot; the stand-in keeps its margins.
+    id: browserMain
     Item {
+      MainView {
+        anchors.fill: parent
+        panelState: root.panelState
+        appModel: root.appModel
+      }
       Column {
         x: 36
-        y: 14
-        width: 1112 - 72
-        spacing: 10
-        Rectangle {
-          width: parent.width; height: 40; radius: 6; color: Surf.well
-          TextInput {
-            id: field
-            objectName: "search"
-            anchors.fill: parent; anchors.margins: 10
-            color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
-            focus: true
-            text: root.appModel.query
-            onTextEdited: { root.appModel.query = text; root.appModel.reload() }
-            Connections {
-              target: root.panelState
-              function onFocusTickChanged() { field.forceActiveFocus() }
-            }
-            Text {
-              visible: field.text.length === 0
-              text: "Search clips"
-              color: Surf.primary; font.pixelSize: 18; font.family: Kit.uiFamily
-            }
-          }
-        }
-        // Shortcuts that could not be bound, so the user learns why a key
-        // does nothing.
+        y: parent.height - 64 - height
         Repeater {
           model: root.mode === "open" ? Object.keys(root.appModel.hotkeyErrors).map(function (k) { return root.appModel.hotkeyErrors[k] }) : []
-          Text { text: modelData; color: Surf.primary; font.pixelSize: 15; font.family: Kit.uiFamily }
-        }
-        Text {
-          visible: list.count === 0
-          text: "No clips yet"
-          color: Surf.secondary; font.pixelSize: 16; font.family: Kit.uiFamily
-        }
-        ListView {
-          id: list
-          objectName: "clips"
-          width: parent.width; height: 440
-          clip: true
-          model: root.mode === "open" ? root.appModel.clips : []
-          delegate: Rectangle {
-            width: ListView.view.width; height: 34
-            color: modelData.id === root.appModel.selection ? Surf.accent : "transparent"
-            radius: 4
-            Row {
-              x: 6
-              anchors.verticalCenter: parent.verticalCenter
-              spacing: 8
-              KindIcon { clip: modelData; size: 24 }
-              Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: list.width - 60
-                elide: Text.ElideRight
-                color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
-                text: modelData.secret ? "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
-                      : (modelData.title.length > 0 ? modelData.title : modelData.text.split("\n")[0])
-              }
-            }
-          }
+          Text { text: modelData; color: Surf.tint("orange"); font.pixelSize: 13; font.family: Kit.uiFamily }
         }
       }
     }
   }
 
+  // A stand-in until the pop-up card exists: the QR payload's text.
   Component {
     id: standInPopup
     Item {

@@ -81,6 +81,10 @@ std::string pretty(const std::string& text) {
       out += w->second.shown;
     } else if (part == "space") {
       out += "Space";
+    } else if (part == "return") {
+      out += "Return";
+    } else if (part == "esc") {
+      out += "Esc";
     } else {
       out += UnicodeText::upper(part);
     }

@@ -37,7 +37,8 @@ namespace ShortcutText {
 std::optional<Shortcut> parse(const std::string& text);
 
 // The text shown to the user: each part in stored order by its Linux name,
-// joined by "+" ("shift+cmd+V" is "Shift+Ctrl+V", "ctrl+V" is "Super+V").
+// joined by "+" ("shift+cmd+V" is "Shift+Ctrl+V", "ctrl+V" is "Super+V",
+// "cmd+return" is "Ctrl+Return").
 // An unknown word is shown upper-cased although parse() skips it.
 std::string pretty(const std::string& text);
 

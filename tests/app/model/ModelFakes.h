@@ -255,6 +255,7 @@ class FakeSettings : public ModelSettings {
   bool dontSave = false;
   std::map<std::string, int> retention;
   std::optional<Date> paused;
+  HotkeyTable keys;
   int codeSeconds() override { return codes; }
   bool wipeSecretsFromClipboard() override { return wipe; }
   bool notchPopup() override { return popup; }
@@ -262,6 +263,7 @@ class FakeSettings : public ModelSettings {
   std::map<std::string, int> retentionDays() override { return retention; }
   std::optional<Date> pausedUntil() override { return paused; }
   void setPausedUntil(std::optional<Date> until) override { paused = until; }
+  HotkeyTable hotkeys() override { return keys; }
 };
 
 class FakeCapture : public CaptureSource {

@@ -263,6 +263,22 @@ TEST(PanelController, KeysWhileOpen) {
   EXPECT_FALSE(rig.monitors.keyOurs({0xff1b, 0, ""}));
 }
 
+TEST(PanelController, EscClosesTheDiffSheetBeforeAnythingElse) {
+  PanelRig rig;
+  rig.put(rig.text("left", 10));
+  rig.put(rig.text("right", 1));
+  rig.model->start();
+  rig.panel->open(std::nullopt);
+  rig.model->setQuery("x");
+  rig.model->setPanelMenu(PanelMenu::filter);
+  rig.model->setDiffPair(std::pair{rig.text("left"), rig.text("right")});
+  EXPECT_TRUE(rig.monitors.keyOurs({0xff1b, 0, ""}));
+  EXPECT_FALSE(rig.model->diffPair());
+  EXPECT_TRUE(rig.model->panelMenu());
+  EXPECT_EQ(rig.model->query(), "x");
+  EXPECT_EQ(rig.mode(), PanelMode::open);
+}
+
 TEST(PanelController, AQRResultTakesTheKeyboardAndEscClosesIt) {
   PanelRig rig;
   rig.panel->open(std::nullopt);

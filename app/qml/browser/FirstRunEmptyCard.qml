@@ -1,0 +1,91 @@
+// The welcome card while the history has never held a clip: what to do,
+// and a sentence to try it on.
+import QtQuick
+import Vandrel
+
+Rectangle {
+  id: card
+  required property QtObject appModel
+  radius: 26
+  color: BrowserPalette.card
+
+  Column {
+    anchors.centerIn: parent
+    spacing: 10
+
+    StandInIcon {
+      anchors.horizontalCenter: parent.horizontalCenter
+      name: "doc.on.clipboard"
+      size: 54
+      color: BrowserPalette.accent
+    }
+    Text {
+      objectName: "firstRunTitle"
+      anchors.horizontalCenter: parent.horizontalCenter
+      topPadding: 8
+      text: "Nothing copied yet"
+      font.pixelSize: 26
+      font.bold: true
+      color: BrowserPalette.primary
+    }
+    Text {
+      objectName: "firstRunExplanation"
+      anchors.horizontalCenter: parent.horizontalCenter
+      width: 480
+      text: { card.appModel.shortcuts; return BrowserWords.firstRunExplanation(card.appModel) }
+      font.pixelSize: 15
+      color: BrowserPalette.secondary
+      horizontalAlignment: Text.AlignHCenter
+      wrapMode: Text.Wrap
+    }
+    Item {
+      anchors.horizontalCenter: parent.horizontalCenter
+      width: tryIt.width
+      height: tryIt.height + 8
+      Rectangle {
+        id: tryIt
+        objectName: "tryIt"
+        y: 8
+        width: tryRow.implicitWidth + 32
+        height: tryRow.implicitHeight + 24
+        radius: 16
+        color: BrowserPalette.faint(0.06)
+        Row {
+          id: tryRow
+          x: 16
+          anchors.verticalCenter: parent.verticalCenter
+          spacing: 12
+          StandInIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "hand.point.up.left"
+            size: 18
+            color: BrowserPalette.accent
+          }
+          Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Text {
+              text: "Try it"
+              font.pixelSize: 12
+              font.weight: Font.DemiBold
+              color: BrowserPalette.secondary
+            }
+            TextEdit {
+              objectName: "tryItSentence"
+              text: BrowserWords.tryItSentence()
+              readOnly: true
+              selectByMouse: true
+              font.pixelSize: 16
+              font.weight: Font.Medium
+              color: BrowserPalette.primary
+              selectionColor: BrowserPalette.tint(BrowserPalette.accent, 0.5)
+            }
+          }
+          Item { width: 20; height: 1 }
+          StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: BrowserWords.key("cmd") }
+          StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: "C" }
+        }
+      }
+    }
+  }
+}

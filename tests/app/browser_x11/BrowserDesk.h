@@ -1,0 +1,160 @@
+#pragma once
+// The history browser as the application builds it, in this process: the
+// real watcher on the X11 clipboard, the encrypted history under the
+// session keyring's key, the real panel controller and window with its
+// views. What a test sees of it: the item tree, root screenshots and their
+// text as Tesseract reads it.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/ai/AICoordinator.h"
+#include "app/model/AppCaptureSettings.h"
+#include "app/model/ModelWiring.h"
+#include "app/panel/PanelController.h"
+#include "app/panel/PanelShell.h"
+#include "app/settings/Settings.h"
+#include "core/capture/TextRules.h"
+#include "platform/ClipboardWatcher.h"
+#include "platform/x11/QtClock.h"
+#include "platform/x11/QtImageCodec.h"
+#include "platform/x11/SecretServiceStore.h"
+#include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/X11DisplayPrefs.h"
+#include "platform/x11/X11EventMonitors.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11Trust.h"
+#include "platform/x11/X11Workspace.h"
+#include "support/TempDir.h"
+#include "support/X11Clients.h"
+
+namespace vd::test {
+
+class BrowserDesk {
+ public:
+  BrowserDesk() {
+    PanelShell::prepare();
+    settings_.setNotchPopup(false);
+    panel_ = std::make_unique<PanelController>(PanelController::Deps{
+        workspace_,
+        screens_,
+        monitors_,
+        display_,
+        clock_,
+        [] { return std::string("notch"); },
+        [this](PanelState& state) -> std::unique_ptr<PanelWindow> {
+          return PanelShell::build(engine_, state, *model_, clock_,
+                                   [](const std::string& line) { std::cerr << line << "\n"; });
+        },
+        nullptr,
+        [] { return false; },
+        [] { return QGuiApplication::modalWindow() != nullptr; },
+        [](const std::string&) {},
+    });
+    ModelWiring wiring{data_.path(), keyring_, watcher_, pasteboard_, recognizer_, clock_, trust_,
+                       settings_,    *panel_,  ai_,      {}};
+    model_ = &wiring.makeShared();
+    panel_->setModel(model_);
+    panel_->setup();
+    model_->start();
+  }
+  ~BrowserDesk() {
+    watcher_.setOwner(nullptr);
+    if (panel_) panel_->close(false);
+  }
+
+  AppModel& model() { return *model_; }
+  PanelController& panel() { return *panel_; }
+  Settings& settings() { return settings_; }
+  HistoryStore& store() { return *model_->store(); }
+  bool ready() const { return model_ && !model_->storeError() && panel_->window(); }
+
+  QQuickWindow* window() const { return dynamic_cast<QQuickWindow*>(panel_->window()); }
+  template <typename T = QQuickItem>
+  T* item(const char* name) const {
+    QQuickWindow* w = window();
+    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+  }
+  // An item's rectangle on the screen.
+  QRect onScreen(const QQuickItem* i) const {
+    if (!i) return {};
+    const QPointF p = i->mapToGlobal(QPointF(0, 0));
+    return QRect(p.toPoint(), QSize(int(i->width()), int(i->height())));
+  }
+
+  bool open() {
+    if (panel_->state().mode() != PanelMode::open) panel_->open(std::nullopt);
+    const bool ok = spinFor([&] {
+      QQuickItem* s = item("surface");
+      return s && s->height() >= 558 && panel_->state().mode() == PanelMode::open;
+    }, 8000);
+    if (!ok) {
+      QQuickItem* s = item("surface");
+      std::cerr << "mode " << PanelState::name(panel_->state().mode()) << " surface " << (s ? s->height() : -1) << "\n";
+    }
+    return ok;
+  }
+  // Lets the view catch up with the model and draw it.
+  void draw(int ms = 250) {
+    spinFor([] { return false; }, ms);
+  }
+
+  QImage shot() const {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0).toImage();
+  }
+  // The screen under the open surface, written as a PNG into the build
+  // folder under `name`.
+  QImage panelShot(const std::string& name) const {
+    QQuickItem* s = item("surface");
+    QImage image = shot().copy(onScreen(s));
+    const auto dir = std::filesystem::path(VD_BINARY_DIR) / "screenshots" / "browser";
+    std::filesystem::create_directories(dir);
+    image.save(QString::fromStdString((dir / (name + ".png")).string()));
+    return image;
+  }
+  // What Tesseract reads in an image: grey, dark text on light, doubled.
+  static std::string read(const QImage& image) {
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    grey.invertPixels();
+    grey = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    grey.save(&b, "PNG");
+    TesseractRecognizer r;
+    return r.recognise(Bytes(png.begin(), png.end())).text;
+  }
+
+ private:
+  TempDir data_, config_;
+  X11Pasteboard pasteboard_;
+  X11Workspace workspace_;
+  X11Trust trust_;
+  QtClock clock_;
+  QtImageCodec codec_;
+  TesseractRecognizer recognizer_;
+  SecretServiceStore keyring_;
+  Settings settings_{config_.path()};
+  AppCaptureSettings prefs_{settings_};
+  ClipboardWatcher watcher_{{pasteboard_, workspace_, trust_, clock_, codec_, prefs_, TextRules::standard(), {}}};
+  AIOff ai_;
+  X11Screens screens_;
+  X11EventMonitors monitors_;
+  X11DisplayPrefs display_;
+  QQmlApplicationEngine engine_;
+  std::unique_ptr<PanelController> panel_;
+  AppModel* model_ = nullptr;
+};
+
+}  // namespace vd::test
