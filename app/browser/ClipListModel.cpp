@@ -73,7 +73,7 @@ void ClipListModel::setNow(std::function<Date()> now) {
 void ClipListModel::setThumbnails(ClipThumbnails* thumbnails) {
   if (thumbnails_ && thumbnails_ != thumbnails) thumbnails_->release(this);
   thumbnails_ = thumbnails;
-  handOverThumbnails();
+  handOverThumbnails(rows_);
 }
 
 Date ClipListModel::now() const {
@@ -134,6 +134,8 @@ std::vector<ClipListModel::Row> ClipListModel::build() const {
 
 void ClipListModel::refresh() {
   std::vector<Row> next = build();
+  // Before any view sees the rows: their images are asked for at once.
+  handOverThumbnails(next);
   const bool same = next.size() == rows_.size() &&
                     std::equal(next.begin(), next.end(), rows_.begin(), [](const Row& a, const Row& b) { return a.sameRow(b); });
   if (same) {
@@ -151,16 +153,15 @@ void ClipListModel::refresh() {
     endResetModel();
     if (before != int(rows_.size())) emit countChanged();
   }
-  handOverThumbnails();
   updateSelection();
 }
 
-void ClipListModel::handOverThumbnails() {
+void ClipListModel::handOverThumbnails(const std::vector<Row>& rows) {
   if (!thumbnails_) thumbnails_ = ClipThumbnails::of(qmlEngine(this));
   if (!thumbnails_ || !model_) return;
   QHash<QString, QByteArray> held;
   const auto& clips = model_->clips();
-  for (const Row& r : rows_) {
+  for (const Row& r : rows) {
     if (r.thumbnail.isEmpty() || r.position < 0 || std::size_t(r.position) >= clips.size()) continue;
     const Bytes& b = *clips[std::size_t(r.position)].thumbnail;
     held.insert(r.thumbnail.mid(int(sizeof("image://clipthumb/")) - 1),

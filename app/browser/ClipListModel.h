@@ -128,7 +128,7 @@ class ClipListModel : public QAbstractListModel {
  private:
   std::vector<Row> build() const;
   void updateSelection();
-  void handOverThumbnails();
+  void handOverThumbnails(const std::vector<Row>& rows);
   Date now() const;
 
   QPointer<AppModel> model_;

@@ -88,7 +88,7 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   }, 20000);
   ASSERT_FALSE(shot.image.isNull());
   EXPECT_NE(shot.text.find("quarterly figures"), std::string::npos) << shot.text;
-  EXPECT_NE(shot.text.find("Search clips"), std::string::npos) << shot.text;
+  EXPECT_NE(shot.text.find("Search 1 clip"), std::string::npos) << shot.text;
   // The panel's own colour at a point of its background, and the screen
   // around it untouched.
   EXPECT_EQ(shot.image.pixelColor(g.x() + 300, g.y() + 380).name(), panelColour.name());

@@ -58,8 +58,8 @@ TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShad
     return !plain.isNull() && near(plain.pixelColor(left + 1, bottom - 100), panelColour());
   }, 8000);
   ASSERT_FALSE(plain.isNull());
-  EXPECT_TRUE(near(plain.pixelColor(left + 100, bottom - 100), panelColour()))
-      << plain.pixelColor(left + 100, bottom - 100).name().toStdString();
+  EXPECT_TRUE(near(plain.pixelColor(left + 10, bottom - 100), panelColour()))
+      << plain.pixelColor(left + 10, bottom - 100).name().toStdString();
   // Just outside the surface, inside the window: the desktop, not black.
   EXPECT_EQ(plain.pixelColor(left - 3, g.y() + 100).name(), "#336699");
   EXPECT_EQ(plain.pixelColor(g.x() + 592, bottom + 4).name(), "#336699");
@@ -82,8 +82,8 @@ TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShad
   }, 8000);
   ASSERT_FALSE(blended.isNull());
   const QColor root = blended.pixelColor(g.x() + 592, 1000);
-  EXPECT_TRUE(near(blended.pixelColor(left + 100, bottom - 100), glassOver(root), 4))
-      << blended.pixelColor(left + 100, bottom - 100).name().toStdString() << " for "
+  EXPECT_TRUE(near(blended.pixelColor(left + 10, bottom - 100), glassOver(root), 4))
+      << blended.pixelColor(left + 10, bottom - 100).name().toStdString() << " for "
       << glassOver(root).name().toStdString();
   // What lies behind shows through: a different desktop, a different glass.
   EXPECT_FALSE(near(glassOver(root), panelColour(), 4));

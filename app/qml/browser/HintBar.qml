@@ -11,27 +11,34 @@ Item {
   implicitHeight: 18
   clip: true
 
-  Row {
-    objectName: "hints"
-    anchors.verticalCenter: parent.verticalCenter
-    spacing: 16
-    Repeater {
-      model: bar.hints
-      Row {
-        required property var modelData
-        spacing: 5
-        StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: modelData.key }
-        Text {
-          anchors.verticalCenter: parent.verticalCenter
-          text: modelData.label
-          font.pixelSize: 12
-          color: BrowserPalette.secondary
+  // The hints give way to the notice: cut, never under it.
+  Item {
+    width: bar.width - (noticeRow.visible ? noticeRow.width + 16 : 0)
+    height: bar.height
+    clip: true
+    Row {
+      objectName: "hints"
+      anchors.verticalCenter: parent.verticalCenter
+      spacing: 16
+      Repeater {
+        model: bar.hints
+        Row {
+          required property var modelData
+          spacing: 5
+          StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: modelData.key }
+          Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: modelData.label
+            font.pixelSize: 12
+            color: BrowserPalette.secondary
+          }
         }
       }
     }
   }
 
   Row {
+    id: noticeRow
     objectName: "notice"
     visible: bar.notice !== undefined && bar.notice !== null
     anchors.right: parent.right

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -39,6 +40,22 @@
 #include "support/X11Clients.h"
 
 namespace vd::test {
+
+// Whether Tesseract's reading holds a text, blind to blanks, case and the
+// letters it mixes up at small sizes (l, i, 1, |).
+inline bool readHas(const std::string& read, const std::string& want) {
+  auto norm = [](const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+      if (std::isspace(c)) continue;
+      c = static_cast<unsigned char>(std::tolower(c));
+      if (c == 'i' || c == '1' || c == '|' || c == '!') c = 'l';
+      if (std::isalnum(c) || c == 'l') out += char(c);
+    }
+    return out;
+  };
+  return norm(read).find(norm(want)) != std::string::npos;
+}
 
 class BrowserDesk {
  public:
@@ -113,6 +130,10 @@ class BrowserDesk {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0).toImage();
   }
+  // The part of a panel screenshot under an item.
+  QImage under(const QImage& panel, const QQuickItem* i) const {
+    return panel.copy(onScreen(i).translated(-onScreen(item("surface")).topLeft()));
+  }
   // The screen under the open surface, written as a PNG into the build
   // folder under `name`.
   QImage panelShot(const std::string& name) const {
@@ -123,11 +144,11 @@ class BrowserDesk {
     image.save(QString::fromStdString((dir / (name + ".png")).string()));
     return image;
   }
-  // What Tesseract reads in an image: grey, dark text on light, doubled.
-  static std::string read(const QImage& image) {
+  // What Tesseract reads in an image: grey, dark text on light, enlarged.
+  static std::string read(const QImage& image, int scale = 2) {
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     grey.invertPixels();
-    grey = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    grey = grey.scaled(grey.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);

@@ -8,8 +8,6 @@
 namespace vd {
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(BrowserDesktop, AnEmptyHistoryShowsTheFirstRunCardAndTheShortHintBar) {
   test::BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
@@ -24,7 +22,7 @@ TEST(BrowserDesktop, AnEmptyHistoryShowsTheFirstRunCardAndTheShortHintBar) {
   const std::string read = test::BrowserDesk::read(desk.panelShot("first-run"));
   for (const char* t : {"Nothing copied yet", "Open this window any time with Super+V.",
                         "Select this sentence and press Ctrl+C.", "open or close", "Search clips"})
-    EXPECT_TRUE(has(read, t)) << t << " in:\n" << read;
+    EXPECT_TRUE(test::readHas(read, t)) << t << " in:\n" << read;
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The open browser under real X input: copies arriving while it is open,
+// typing that narrows the list, and clicks with modifiers.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QQmlProperty>
+
+#include "BrowserDesk.h"
+#include "app/browser/ClipListModel.h"
+
+namespace vd {
+namespace {
+
+using test::BrowserDesk;
+using test::spinFor;
+
+bool xdotool(const QStringList& args) { return test::run("xdotool", args).has_value(); }
+
+Date now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+ClipRecord text(const std::string& t, Date created) {
+  ClipRecord r;
+  r.kind = ClipKind::text;
+  r.text = t;
+  r.created = created;
+  return r;
+}
+
+ClipListModel* rowsOf(BrowserDesk& d) {
+  QQuickItem* column = d.item("clipColumn");
+  return column ? qobject_cast<ClipListModel*>(column->property("rows").value<QObject*>()) : nullptr;
+}
+QString placeholder(BrowserDesk& d) { return d.item("placeholder")->property("text").toString(); }
+int clipRows(ClipListModel* rows) {
+  int n = 0;
+  for (const auto& r : rows->rows()) n += r.header ? 0 : 1;
+  return n;
+}
+
+TEST(BrowserLive, CopiesWhileOpenComeInAtTheTopAndTheCountGrows) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("an older clip", now() - 4000), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  ClipListModel* rows = rowsOf(desk);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(placeholder(desk), "Search 1 clip");
+  int n = 1;
+  for (const char* copy : {"first new copy", "second new copy"}) {
+    ASSERT_TRUE(test::xclipCopy(copy));
+    ++n;
+    ASSERT_TRUE(spinFor([&] { return desk.model().totalCount() == n; }, 10000)) << copy;
+    desk.draw(100);
+    const auto& r = rows->rows();
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_TRUE(r[0].header);
+    EXPECT_EQ(r[0].title, "Last 10 minutes");
+    EXPECT_EQ(r[1].title.toStdString(), copy);
+    EXPECT_EQ(r[1].badge, "Ctrl+1");
+    EXPECT_EQ(placeholder(desk), QString("Search %1 clips").arg(n));
+  }
+  desk.panelShot("live-copies");
+}
+
+TEST(BrowserLive, TypingNarrowsTheListAndBackSpaceWidensIt) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  for (const char* t : {"alpha one", "beta two", "alphabet soup", "gamma three"})
+    desk.store().insert(text(t, now() - 100), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  ClipListModel* rows = rowsOf(desk);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(clipRows(rows), 4);
+
+  ASSERT_TRUE(xdotool({"type", "--delay", "40", "alpha"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().query() == "alpha"; }, 5000)) << desk.model().query();
+  desk.draw(100);
+  EXPECT_EQ(desk.model().clips().size(), 2u);
+  EXPECT_EQ(clipRows(rows), 2);
+  for (const auto& r : rows->rows())
+    if (!r.header) EXPECT_TRUE(r.title.contains("alpha")) << r.title.toStdString();
+  desk.panelShot("typed-alpha");
+
+  ASSERT_TRUE(xdotool({"key", "--delay", "40", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().query().empty(); }, 5000));
+  desk.draw(100);
+  EXPECT_EQ(clipRows(rows), 4);
+
+  // A query that matches nothing says so.
+  ASSERT_TRUE(xdotool({"type", "--delay", "40", "zqxj"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().query() == "zqxj"; }, 5000));
+  desk.draw(200);
+  QQuickItem* empty = desk.item("emptyTitle");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(empty->property("text").toString(), "Nothing matches");
+  EXPECT_EQ(clipRows(rows), 0);
+  const std::string read = BrowserDesk::read(desk.panelShot("nothing-matches"));
+  EXPECT_TRUE(test::readHas(read, "Nothing matches")) << read;
+}
+
+TEST(BrowserLive, OneBlankInAnEmptyHistoryLeavesTheFirstRunCardForNothingMatches) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  ASSERT_TRUE(desk.open());
+  desk.draw(200);
+  ASSERT_TRUE(desk.item("firstRunCard")->isVisible());
+  ASSERT_TRUE(xdotool({"key", "space"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().query() == " "; }, 5000));
+  desk.draw(200);
+  EXPECT_FALSE(desk.item("firstRunCard")->isVisible());
+  EXPECT_TRUE(desk.item("clipColumn")->isVisible());
+  EXPECT_EQ(desk.item("emptyTitle")->property("text").toString(), "Nothing matches");
+  EXPECT_FALSE(desk.item("placeholder")->isVisible());
+  const std::string read = BrowserDesk::read(desk.panelShot("one-blank"));
+  EXPECT_TRUE(test::readHas(read, "Nothing matches")) << read;
+  // The full hint bar, with "ask" for the query.
+  EXPECT_TRUE(test::readHas(read, "ask")) << read;
+  ASSERT_TRUE(xdotool({"key", "BackSpace"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().query().empty(); }, 5000));
+  desk.draw(200);
+  EXPECT_TRUE(desk.item("firstRunCard")->isVisible());
+}
+
+TEST(BrowserLive, ClicksWithCtrlAndShiftSelectAsTheyShould) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  std::vector<std::int64_t> ids;  // newest first, as listed
+  for (int i = 0; i < 5; ++i) ids.insert(ids.begin(), desk.store().insert(text("row " + std::to_string(i), now() - 100 + i), false));
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  ClipListModel* rows = rowsOf(desk);
+  ASSERT_TRUE(rows);
+  QQuickItem* list = desk.item("clipList");
+  ASSERT_TRUE(list);
+  // Row k of the list is clip k: one section title above them.
+  auto clickRow = [&](int k, const char* modifier) {
+    const QRect r = desk.onScreen(list);
+    const int y = r.y() + 30 + k * 48 + 23;
+    QStringList args{"mousemove", QString::number(r.x() + 150), QString::number(y)};
+    if (modifier) args << "keydown" << modifier;
+    args << "click" << "1";
+    if (modifier) args << "keyup" << modifier;
+    return xdotool(args);
+  };
+  using Multi = std::set<std::int64_t>;
+  struct Step {
+    int row;
+    const char* modifier;
+    int selected;
+    Multi multi;
+  } steps[] = {
+      {1, nullptr, 1, {}},
+      {3, "ctrl", 3, {ids[1], ids[3]}},
+      {3, "ctrl", 3, {ids[1]}},
+      {4, "shift", 4, {ids[3], ids[4]}},
+      {0, "shift", 0, {ids[0], ids[1], ids[2], ids[3], ids[4]}},
+      {2, nullptr, 2, {}},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(clickRow(s.row, s.modifier));
+    ASSERT_TRUE(spinFor([&] { return desk.model().selection() == ids[std::size_t(s.selected)]; }, 3000))
+        << "row " << s.row << " " << (s.modifier ? s.modifier : "");
+    desk.draw(100);
+    EXPECT_EQ(desk.model().multi(), s.multi) << "row " << s.row << " " << (s.modifier ? s.modifier : "");
+  }
+  desk.panelShot("clicked");
+}
+
+TEST(BrowserLive, ASelectionMovedOffScreenIsScrolledIntoView) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  for (int i = 0; i < 30; ++i) desk.store().insert(text("clip number " + std::to_string(i), now() - 200 + i), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  QQuickItem* list = desk.item("clipList");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->property("contentY").toDouble(), QQmlProperty::read(list, "originY").toDouble());
+  // The oldest clip, far below the fold.
+  desk.model().setSelection(desk.model().clips().back().id);
+  ASSERT_TRUE(spinFor([&] {
+    const double y = list->property("contentY").toDouble(), h = list->height();
+    const double end = list->property("contentHeight").toDouble() + QQmlProperty::read(list, "originY").toDouble();
+    return y + h >= end - 1;
+  }, 3000)) << list->property("contentY").toDouble();
+  desk.panelShot("scrolled-to-last");
+  // And back to the first by the smallest move: its row whole at the top.
+  desk.model().setSelection(desk.model().clips().front().id);
+  auto firstRowShown = [&] {
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 1));
+    const double y = list->property("contentY").toDouble();
+    return row && row->y() >= y - 0.5 && row->y() - y < 4;
+  };
+  EXPECT_TRUE(spinFor(firstRowShown, 3000)) << list->property("contentY").toDouble();
+}
+
+}  // namespace
+}  // namespace vd
