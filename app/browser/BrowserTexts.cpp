@@ -1,6 +1,7 @@
 #include "app/browser/BrowserTexts.h"
 
 #include "core/shortcuts/ShortcutText.h"
+#include "core/text/Plural.h"
 
 namespace vd::BrowserTexts {
 
@@ -25,7 +26,7 @@ QString searchPlaceholder(const Scope& scope, int totalCount) {
   if (scope.kind == Scope::Kind::snippets) return QStringLiteral("Search snippets");
   if (scope.kind == Scope::Kind::queue) return QStringLiteral("Search the queue");
   if (totalCount == 0) return QStringLiteral("Search clips");
-  return QStringLiteral("Search %1 %2").arg(totalCount).arg(totalCount == 1 ? "clip" : "clips");
+  return QStringLiteral("Search ") + QString::fromStdString(plural(totalCount, "clip"));
 }
 
 Explained emptyState(const QString& query, const Scope& scope, const QString& queueCopy, const QString& queuePaste) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/cli/RelativeAge.h"
+#include "core/text/RelativeAge.h"
 #include "core/text/UnicodeText.h"
 
 namespace vd::RowText {

@@ -83,7 +83,7 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
     shot = screenshot("e2e-panel-open.png", g);
     // Its texts fade in after the surface has grown.
     return !shot.image.isNull() && shot.image.pixelColor(g.x() + 300, g.y() + 380) == panelColour &&
-           shot.text.find("Search clips") != std::string::npos &&
+           shot.text.find("Search 1 clip") != std::string::npos &&
            shot.text.find("quarterly figures") != std::string::npos;
   }, 20000);
   ASSERT_FALSE(shot.image.isNull());

@@ -60,9 +60,10 @@ Item {
         topPadding: 10
         bottomPadding: 4
         text: slot.isHeader ? slot.model.title : ""
+        font.family: Kit.uiFamily
         font.pixelSize: 13
         font.weight: Font.DemiBold
-        color: BrowserPalette.secondary
+        color: Surf.secondary
       }
       Loader {
         id: clipRow
@@ -143,9 +144,10 @@ Item {
       topPadding: 10
       bottomPadding: 2
       text: "Snippets"
+      font.family: Kit.uiFamily
       font.pixelSize: 13
       font.weight: Font.DemiBold
-      color: BrowserPalette.secondary
+      color: Surf.secondary
     }
     delegate: Rectangle {
       id: snippet
@@ -154,7 +156,7 @@ Item {
       width: snippets.width
       height: 36 + 16
       radius: 12
-      color: column.appModel.selectedSnippetID === modelData.id ? BrowserPalette.tint(BrowserPalette.accent, 0.22)
+      color: column.appModel.selectedSnippetID === modelData.id ? Surf.alpha(Surf.accent, 0.22)
                                                                 : "transparent"
       Row {
         x: 8
@@ -164,8 +166,8 @@ Item {
           width: 36
           height: 36
           radius: 11
-          color: BrowserPalette.tint(BrowserPalette.purple, 0.18)
-          StandInIcon { anchors.centerIn: parent; name: "text.badge.plus"; size: 15; color: BrowserPalette.purple }
+          color: Surf.alpha(Surf.tint("purple"), 0.18)
+          SymbolIcon { anchors.centerIn: parent; name: "text.badge.plus"; size: 15; color: Surf.tint("purple") }
         }
         Column {
           anchors.verticalCenter: parent.verticalCenter
@@ -174,9 +176,10 @@ Item {
           Text {
             width: parent.width
             text: snippet.modelData.title
+            font.family: Kit.uiFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            color: BrowserPalette.primary
+            color: Surf.primary
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
@@ -184,16 +187,16 @@ Item {
           Text {
             width: parent.width
             text: snippet.modelData.trigger
-            font.family: BrowserPalette.mono.family
+            font.family: Kit.monoFamily
             font.pixelSize: 12
-            color: BrowserPalette.secondary
+            color: Surf.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
             textFormat: Text.PlainText
           }
         }
       }
-      StandInKbd {
+      Kbd {
         id: cap
         visible: snippet.index < 9
         anchors.right: parent.right

@@ -2,6 +2,7 @@
 // secret, the source and age, and the marks at its end. The list attaches
 // the click; the texts come worked out from ClipListModel.
 import QtQuick
+import Vandrel
 import Qt5Compat.GraphicalEffects
 
 Rectangle {
@@ -27,9 +28,9 @@ Rectangle {
 
   implicitHeight: 46
   radius: 12
-  color: selected ? BrowserPalette.tint(BrowserPalette.accent, 0.22) : "transparent"
+  color: selected ? Surf.alpha(Surf.accent, 0.22) : "transparent"
   border.width: 1
-  border.color: selected ? BrowserPalette.tint(BrowserPalette.accent, 0.60) : "transparent"
+  border.color: selected ? Surf.alpha(Surf.accent, 0.60) : "transparent"
 
   Accessible.role: Accessible.ListItem
   Accessible.name: accessibleName
@@ -48,9 +49,10 @@ Rectangle {
       anchors.verticalCenter: parent.verticalCenter
       horizontalAlignment: Text.AlignHCenter
       text: row.pasteNumber
+      font.family: Kit.uiFamily
       font.pixelSize: 13
       font.bold: true
-      color: BrowserPalette.secondary
+      color: Surf.secondary
     }
 
     Item {
@@ -87,11 +89,9 @@ Rectangle {
         radius: 11
         visible: false
       }
-      StandInKindIcon {
+      KindIcon {
         visible: row.visual === "icon" || (row.visual === "thumbnail" && thumb.status !== Image.Ready)
-        kind: row.kind
-        secret: row.secret
-        meta: row.meta
+        clip: ({ kind: row.kind, secret: row.secret, meta: row.meta })
         size: 36
       }
     }
@@ -109,9 +109,10 @@ Rectangle {
       objectName: "rowTitle"
       width: parent.width
       text: row.title
+      font.family: Kit.uiFamily
       font.pixelSize: 15
       font.weight: Font.DemiBold
-      color: BrowserPalette.primary
+      color: Surf.primary
       elide: Text.ElideRight
       maximumLineCount: 1
       textFormat: Text.PlainText
@@ -120,10 +121,10 @@ Rectangle {
     Row {
       width: parent.width
       spacing: 5
-      StandInAppBadge {
+      AppBadge {
         anchors.verticalCenter: parent.verticalCenter
-        bundle: row.sourceApp
-        name: row.sourceName
+        bundle: row.sourceApp.length > 0 ? row.sourceApp : undefined
+        name: row.sourceName.length > 0 ? row.sourceName : undefined
         size: 16
       }
       Text {
@@ -131,13 +132,14 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, parent.width - 16 - 5 - (row.cleanedLink ? 15 : 0))
         text: row.sourceLine
+        font.family: Kit.uiFamily
         font.pixelSize: 12
-        color: BrowserPalette.secondary
+        color: Surf.secondary
         elide: Text.ElideRight
         maximumLineCount: 1
         textFormat: Text.PlainText
       }
-      StandInIcon {
+      SymbolIcon {
         objectName: "cleanedMark"
         visible: row.cleanedLink
         anchors.verticalCenter: parent.verticalCenter
@@ -153,13 +155,13 @@ Rectangle {
     anchors.rightMargin: 8
     anchors.verticalCenter: parent.verticalCenter
     spacing: 10
-    StandInIcon {
+    SymbolIcon {
       objectName: "pinMark"
       visible: row.pinned
       anchors.verticalCenter: parent.verticalCenter
       name: "pin.fill"
       size: 11
-      color: BrowserPalette.accent
+      color: Surf.accent
       Accessible.ignored: false
       Accessible.name: "Pinned"
     }
@@ -168,11 +170,11 @@ Rectangle {
       visible: row.countdown.length > 0
       anchors.verticalCenter: parent.verticalCenter
       text: row.countdown
-      font.family: BrowserPalette.mono.family
+      font.family: Kit.monoFamily
       font.pixelSize: 11
-      color: BrowserPalette.secondary
+      color: Surf.secondary
     }
-    StandInKbd {
+    Kbd {
       objectName: "badge"
       visible: row.badge.length > 0
       anchors.verticalCenter: parent.verticalCenter

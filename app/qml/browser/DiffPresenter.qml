@@ -30,7 +30,7 @@ Item {
     width: 640
     height: 380
     radius: 14
-    color: BrowserPalette.card
+    color: Surf.card
     MouseArea { anchors.fill: parent }  // clicks on the sheet stay on it
   }
 }

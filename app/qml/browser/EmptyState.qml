@@ -11,7 +11,7 @@ Column {
   }
   spacing: 8
 
-  StandInIcon {
+  SymbolIcon {
     anchors.horizontalCenter: parent.horizontalCenter
     name: empty.appModel.query.length === 0 ? "doc.on.clipboard" : "magnifyingglass"
     size: 30
@@ -20,16 +20,18 @@ Column {
     objectName: "emptyTitle"
     anchors.horizontalCenter: parent.horizontalCenter
     text: empty.words.title
+    font.family: Kit.uiFamily
     font.pixelSize: 16
     font.weight: Font.DemiBold
-    color: BrowserPalette.primary
+    color: Surf.primary
   }
   Text {
     objectName: "emptySub"
     width: parent.width
     text: empty.words.sub
+    font.family: Kit.uiFamily
     font.pixelSize: 13
-    color: BrowserPalette.secondary
+    color: Surf.secondary
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
   }

@@ -7,34 +7,36 @@ Rectangle {
   id: card
   required property QtObject appModel
   radius: 26
-  color: BrowserPalette.card
+  color: Surf.card
 
   Column {
     anchors.centerIn: parent
     spacing: 10
 
-    StandInIcon {
+    SymbolIcon {
       anchors.horizontalCenter: parent.horizontalCenter
       name: "doc.on.clipboard"
       size: 54
-      color: BrowserPalette.accent
+      color: Surf.accent
     }
     Text {
       objectName: "firstRunTitle"
       anchors.horizontalCenter: parent.horizontalCenter
       topPadding: 8
       text: "Nothing copied yet"
+      font.family: Kit.uiFamily
       font.pixelSize: 26
       font.bold: true
-      color: BrowserPalette.primary
+      color: Surf.primary
     }
     Text {
       objectName: "firstRunExplanation"
       anchors.horizontalCenter: parent.horizontalCenter
       width: 480
       text: { card.appModel.shortcuts; return BrowserWords.firstRunExplanation(card.appModel) }
+      font.family: Kit.uiFamily
       font.pixelSize: 15
-      color: BrowserPalette.secondary
+      color: Surf.secondary
       horizontalAlignment: Text.AlignHCenter
       wrapMode: Text.Wrap
     }
@@ -49,41 +51,43 @@ Rectangle {
         width: tryRow.implicitWidth + 32
         height: tryRow.implicitHeight + 24
         radius: 16
-        color: BrowserPalette.faint(0.06)
+        color: Surf.alpha(Surf.primary, 0.06 / Surf.primary.a)
         Row {
           id: tryRow
           x: 16
           anchors.verticalCenter: parent.verticalCenter
           spacing: 12
-          StandInIcon {
+          SymbolIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "hand.point.up.left"
             size: 18
-            color: BrowserPalette.accent
+            color: Surf.accent
           }
           Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Text {
               text: "Try it"
+              font.family: Kit.uiFamily
               font.pixelSize: 12
               font.weight: Font.DemiBold
-              color: BrowserPalette.secondary
+              color: Surf.secondary
             }
             TextEdit {
               objectName: "tryItSentence"
               text: BrowserWords.tryItSentence()
               readOnly: true
               selectByMouse: true
+              font.family: Kit.uiFamily
               font.pixelSize: 16
               font.weight: Font.Medium
-              color: BrowserPalette.primary
-              selectionColor: BrowserPalette.tint(BrowserPalette.accent, 0.5)
+              color: Surf.primary
+              selectionColor: Surf.alpha(Surf.accent, 0.5)
             }
           }
           Item { width: 20; height: 1 }
-          StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: BrowserWords.key("cmd") }
-          StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: "C" }
+          Kbd { anchors.verticalCenter: parent.verticalCenter; text: BrowserWords.key("cmd") }
+          Kbd { anchors.verticalCenter: parent.verticalCenter; text: "C" }
         }
       }
     }

@@ -25,12 +25,13 @@ Item {
         Row {
           required property var modelData
           spacing: 5
-          StandInKbd { anchors.verticalCenter: parent.verticalCenter; text: modelData.key }
+          Kbd { anchors.verticalCenter: parent.verticalCenter; text: modelData.key }
           Text {
             anchors.verticalCenter: parent.verticalCenter
             text: modelData.label
+            font.family: Kit.uiFamily
             font.pixelSize: 12
-            color: BrowserPalette.secondary
+            color: Surf.secondary
           }
         }
       }
@@ -44,18 +45,19 @@ Item {
     anchors.right: parent.right
     anchors.verticalCenter: parent.verticalCenter
     spacing: 4
-    StandInIcon {
+    SymbolIcon {
       anchors.verticalCenter: parent.verticalCenter
       name: parent.visible ? bar.notice.symbol : ""
       size: 12
-      color: BrowserPalette.orange
+      color: Surf.tint("orange")
     }
     Text {
       objectName: "noticeText"
       anchors.verticalCenter: parent.verticalCenter
       text: parent.visible ? bar.notice.text : ""
+      font.family: Kit.uiFamily
       font.pixelSize: 12
-      color: BrowserPalette.orange
+      color: Surf.tint("orange")
     }
   }
 }

@@ -107,22 +107,13 @@ Item {
     width: view.width - 56
     height: 200
   }
-  Rectangle {
+  ToastView {
     objectName: "toast"
-    visible: view.appModel.toast !== undefined && view.appModel.toast !== null
+    visible: !!view.appModel.toast
+    toast: view.appModel.toast
+    appModel: view.appModel
     anchors.horizontalCenter: parent.horizontalCenter
     y: view.height - 56 - height
-    width: toastText.implicitWidth + 32
-    height: 36
-    radius: 18
-    color: BrowserPalette.card
-    Text {
-      id: toastText
-      anchors.centerIn: parent
-      text: parent.visible ? view.appModel.toast.text : ""
-      font.pixelSize: 13
-      color: BrowserPalette.primary
-    }
   }
 
   DiffPresenter {

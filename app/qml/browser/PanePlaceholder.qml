@@ -1,7 +1,8 @@
 // Holds the place of a pane that has its own views still to come.
 import QtQuick
+import Vandrel
 
 Rectangle {
   radius: 18
-  color: BrowserPalette.faint(0.04)
+  color: Surf.alpha(Surf.primary, 0.04 / Surf.primary.a)
 }

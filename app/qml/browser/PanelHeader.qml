@@ -19,7 +19,7 @@ Item {
   component Capsule: Rectangle {
     height: 40
     radius: 20
-    color: BrowserPalette.faint(0.07)
+    color: Surf.alpha(Surf.primary, 0.07 / Surf.primary.a)
   }
 
   Row {
@@ -34,16 +34,17 @@ Item {
         id: scopeLabel
         anchors.centerIn: parent
         spacing: 6
-        StandInIcon { anchors.verticalCenter: parent.verticalCenter; name: header.scopeTitle.symbol; size: 14; color: BrowserPalette.primary }
+        SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: header.scopeTitle.symbol; size: 14; color: Surf.primary }
         Text {
           anchors.verticalCenter: parent.verticalCenter
           text: header.scopeTitle.title
+          font.family: Kit.uiFamily
           font.pixelSize: 14
           font.weight: Font.DemiBold
-          color: BrowserPalette.primary
+          color: Surf.primary
           textFormat: Text.PlainText
         }
-        StandInIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: 10; color: BrowserPalette.primary }
+        SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: 10; color: Surf.primary }
       }
       Accessible.role: Accessible.Button
       Accessible.name: "Show: " + header.scopeTitle.title
@@ -62,7 +63,7 @@ Item {
         anchors.leftMargin: 14
         anchors.rightMargin: 14
         spacing: 8
-        StandInIcon {
+        SymbolIcon {
           anchors.verticalCenter: parent.verticalCenter
           name: "magnifyingglass"
           size: 17
@@ -76,8 +77,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             text: header.placeholder
+            font.family: Kit.uiFamily
             font.pixelSize: 17
-            color: BrowserPalette.secondary
+            color: Surf.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.ignored: true
@@ -88,9 +90,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             clip: true
+            font.family: Kit.uiFamily
             font.pixelSize: 17
-            color: BrowserPalette.primary
-            selectionColor: BrowserPalette.tint(BrowserPalette.accent, 0.5)
+            color: Surf.primary
+            selectionColor: Surf.alpha(Surf.accent, 0.5)
             selectByMouse: true
             text: header.appModel.query
             // Each edit is the model's query; the main view reloads on it.
@@ -112,10 +115,10 @@ Item {
             id: badgeRow
             anchors.centerIn: parent
             spacing: 5
-            StandInAppBadge {
+            AppBadge {
               anchors.verticalCenter: parent.verticalCenter
-              bundle: badge.visible && header.target.bundleID ? header.target.bundleID : ""
-              name: badge.visible ? header.target.name : ""
+              bundle: badge.visible && header.target.bundleID ? header.target.bundleID : undefined
+              name: badge.visible ? header.target.name : undefined
               size: 16
               Accessible.ignored: true
             }
@@ -123,9 +126,10 @@ Item {
               objectName: "pasteTargetText"
               anchors.verticalCenter: parent.verticalCenter
               text: badge.visible ? "Paste into " + header.target.name : ""
+              font.family: Kit.uiFamily
               font.pixelSize: 13
               font.weight: Font.DemiBold
-              color: BrowserPalette.primary
+              color: Surf.primary
               textFormat: Text.PlainText
             }
           }
@@ -137,20 +141,21 @@ Item {
       id: filterButton
       objectName: "filterButton"
       width: filterLabel.implicitWidth + 28
-      color: header.filterOn ? BrowserPalette.tint(BrowserPalette.accent, 0.35) : BrowserPalette.faint(0.07)
+      color: header.filterOn ? Surf.alpha(Surf.accent, 0.35) : Surf.alpha(Surf.primary, 0.07 / Surf.primary.a)
       Row {
         id: filterLabel
         anchors.centerIn: parent
         spacing: 6
-        StandInIcon { anchors.verticalCenter: parent.verticalCenter; name: "line.3.horizontal.decrease"; size: 14; color: BrowserPalette.primary }
+        SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "line.3.horizontal.decrease"; size: 14; color: Surf.primary }
         Text {
           anchors.verticalCenter: parent.verticalCenter
           text: header.filterOn ? "Filtered" : "Filter"
+          font.family: Kit.uiFamily
           font.pixelSize: 14
           font.weight: Font.DemiBold
-          color: BrowserPalette.primary
+          color: Surf.primary
         }
-        StandInIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: 10; color: BrowserPalette.primary }
+        SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: 10; color: Surf.primary }
       }
       Accessible.role: Accessible.Button
       Accessible.name: header.filterOn ? "Filter clips, a filter is on" : "Filter clips"
@@ -164,18 +169,19 @@ Item {
       id: queueButton
       objectName: "queueButton"
       width: queueLabel.implicitWidth + 28
-      color: header.inQueue ? BrowserPalette.tint(BrowserPalette.accent, 0.35) : BrowserPalette.faint(0.07)
+      color: header.inQueue ? Surf.alpha(Surf.accent, 0.35) : Surf.alpha(Surf.primary, 0.07 / Surf.primary.a)
       Row {
         id: queueLabel
         anchors.centerIn: parent
         spacing: 6
-        StandInIcon { anchors.verticalCenter: parent.verticalCenter; name: "list.number"; size: 14; color: BrowserPalette.primary }
+        SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "list.number"; size: 14; color: Surf.primary }
         Text {
           anchors.verticalCenter: parent.verticalCenter
           text: "Queue"
+          font.family: Kit.uiFamily
           font.pixelSize: 14
           font.weight: Font.DemiBold
-          color: BrowserPalette.primary
+          color: Surf.primary
         }
         Rectangle {
           objectName: "queueCount"
@@ -184,14 +190,15 @@ Item {
           width: count.implicitWidth + 14
           height: count.implicitHeight + 4
           radius: height / 2
-          color: header.inQueue ? BrowserPalette.accent : Qt.rgba(1, 1, 1, 0.20)
+          color: header.inQueue ? Surf.accent : Qt.rgba(1, 1, 1, 0.20)
           Text {
             id: count
             anchors.centerIn: parent
             text: header.appModel.queue.length
+            font.family: Kit.uiFamily
             font.pixelSize: 12
             font.bold: true
-            color: BrowserPalette.primary
+            color: Surf.primary
           }
         }
       }

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -111,13 +112,17 @@ class BrowserDesk {
 
   bool open() {
     if (panel_->state().mode() != PanelMode::open) panel_->open(std::nullopt);
+    // Grown to its size and the main view faded in.
     const bool ok = spinFor([&] {
       QQuickItem* s = item("surface");
-      return s && s->height() >= 558 && panel_->state().mode() == PanelMode::open;
+      QQuickItem* slot = item("mainSlot");
+      return s && panel_->state().mode() == PanelMode::open && panel_->state().size().height >= 558 &&
+             (!slot || slot->opacity() >= 1);
     }, 8000);
     if (!ok) {
       QQuickItem* s = item("surface");
-      std::cerr << "mode " << PanelState::name(panel_->state().mode()) << " surface " << (s ? s->height() : -1) << "\n";
+      std::cerr << "mode " << PanelState::name(panel_->state().mode()) << " surface " << (s ? s->height() : -1)
+                << "\n";
     }
     return ok;
   }
@@ -132,12 +137,14 @@ class BrowserDesk {
   }
   // The part of a panel screenshot under an item.
   QImage under(const QImage& panel, const QQuickItem* i) const {
-    return panel.copy(onScreen(i).translated(-onScreen(item("surface")).topLeft()));
+    return panel.copy(onScreen(i).translated(-onScreen(item("mainView")).topLeft()));
   }
   // The screen under the open surface, written as a PNG into the build
   // folder under `name`.
   QImage panelShot(const std::string& name) const {
-    QQuickItem* s = item("surface");
+    // The main view only: the clear margin below the outline would throw
+    // off the reading's threshold.
+    QQuickItem* s = item("mainView");
     QImage image = shot().copy(onScreen(s));
     const auto dir = std::filesystem::path(VD_BINARY_DIR) / "screenshots" / "browser";
     std::filesystem::create_directories(dir);
@@ -147,7 +154,22 @@ class BrowserDesk {
   // What Tesseract reads in an image: grey, dark text on light, enlarged.
   static std::string read(const QImage& image, int scale = 2) {
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    grey.invertPixels();
+    qint64 sum = 0;
+    for (int y = 0; y < grey.height(); ++y)
+      for (int x = 0; x < grey.width(); ++x) sum += grey.constScanLine(y)[x];
+    if (grey.width() * grey.height() > 0 && sum / (qint64(grey.width()) * grey.height()) < 128) grey.invertPixels();
+    // Stretched to the full range, so faint secondary text stays text.
+    int lo = 255, hi = 0;
+    for (int y = 0; y < grey.height(); ++y)
+      for (int x = 0; x < grey.width(); ++x) {
+        lo = std::min<int>(lo, grey.constScanLine(y)[x]);
+        hi = std::max<int>(hi, grey.constScanLine(y)[x]);
+      }
+    if (hi > lo)
+      for (int y = 0; y < grey.height(); ++y) {
+        uchar* line = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) line[x] = uchar((line[x] - lo) * 255 / (hi - lo));
+      }
     grey = grey.scaled(grey.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer b(&png);

@@ -189,8 +189,9 @@ TEST(BrowserStates, EachStateShowsItsTexts) {
     const std::string tree = shown(desk.item("mainView"));
     for (const auto& want : s.tree) EXPECT_TRUE(has(tree, want)) << want << " in the tree:\n" << tree;
     const QImage shot = desk.panelShot(std::string("state-") + s.name);
-    // The hint bar's small type is read again, larger.
-    const std::string read = BrowserDesk::read(shot) + "\n" + BrowserDesk::read(desk.under(shot, desk.item("hintBar")), 4);
+    std::string read = BrowserDesk::read(shot);
+    // The notice's small coloured type is read again, larger.
+    if (desk.item("notice")->isVisible()) read += "\n" + BrowserDesk::read(desk.under(shot, desk.item("notice")), 4);
     for (const auto& want : s.read) EXPECT_TRUE(test::readHas(read, want)) << want << " read:\n" << read;
     // "Paused" gives way to blocked capture.
     if (std::string(s.name) == "capture blocked") EXPECT_FALSE(has(tree, "Paused\n")) << tree;
