@@ -82,16 +82,16 @@ TEST(VandrelApp, SuperVOpensThePanelHoldingTheKeyboardAndClosesIt) {
   spinFor([&] {
     shot = screenshot("e2e-panel-open.png", g);
     // Its texts fade in after the surface has grown.
-    return !shot.image.isNull() && shot.image.pixelColor(g.x() + 300, g.y() + 380) == panelColour &&
-           shot.text.find("Search 1 clip") != std::string::npos &&
+    return !shot.image.isNull() && shot.image.pixelColor(g.x() + 46, g.y() + 380) == panelColour &&
+           shot.text.find("Filter") != std::string::npos &&
            shot.text.find("quarterly figures") != std::string::npos;
   }, 20000);
   ASSERT_FALSE(shot.image.isNull());
   EXPECT_NE(shot.text.find("quarterly figures"), std::string::npos) << shot.text;
-  EXPECT_NE(shot.text.find("Search 1 clip"), std::string::npos) << shot.text;
+  EXPECT_NE(shot.text.find("Filter"), std::string::npos) << shot.text;
   // The panel's own colour at a point of its background, and the screen
   // around it untouched.
-  EXPECT_EQ(shot.image.pixelColor(g.x() + 300, g.y() + 380).name(), panelColour.name());
+  EXPECT_EQ(shot.image.pixelColor(g.x() + 46, g.y() + 380).name(), panelColour.name());
   EXPECT_EQ(shot.image.pixelColor(100, 700).name(), "#000000");
 
   // Again: closed, and the keyboard is back.

@@ -132,7 +132,7 @@ TEST(PanelShape, ACompositorComingAndGoingWhileOpenReshapesTheOpenPanel) {
   auto shadow = [](const QColor& under, const QColor& away) { return brightness(under) < brightness(away); };
   const QImage before = look("e2e-panel-open-before-compositor.png", false, desktop);
   ASSERT_FALSE(before.isNull());
-  EXPECT_TRUE(near(before.pixelColor(left + 100, bottom - 100), panelColour()));
+  EXPECT_TRUE(near(before.pixelColor(left + 10, bottom - 100), panelColour()));
 
   QProcess compositor;
   compositor.start("xcompmgr", {});
@@ -140,7 +140,7 @@ TEST(PanelShape, ACompositorComingAndGoingWhileOpenReshapesTheOpenPanel) {
   ASSERT_TRUE(spinFor([&] { return app.log().find("panel: compositor on") != std::string::npos; }, 5000));
   const QImage blended = look("e2e-panel-open-compositor-came.png", true, shadow);
   ASSERT_FALSE(blended.isNull());
-  EXPECT_TRUE(near(blended.pixelColor(left + 100, bottom - 100), glassOver(blended.pixelColor(g.x() + 592, 1000)), 4));
+  EXPECT_TRUE(near(blended.pixelColor(left + 10, bottom - 100), glassOver(blended.pixelColor(g.x() + 592, 1000)), 4));
   EXPECT_TRUE(shadow(blended.pixelColor(g.x() + 592, bottom + 6), blended.pixelColor(g.x() + 592, 1000)));
 
   compositor.terminate();
@@ -148,7 +148,7 @@ TEST(PanelShape, ACompositorComingAndGoingWhileOpenReshapesTheOpenPanel) {
   ASSERT_TRUE(spinFor([&] { return app.log().find("panel: compositor off") != std::string::npos; }, 5000));
   const QImage plain = look("e2e-panel-open-compositor-went.png", false, desktop);
   ASSERT_FALSE(plain.isNull());
-  EXPECT_TRUE(near(plain.pixelColor(left + 100, bottom - 100), panelColour()));
+  EXPECT_TRUE(near(plain.pixelColor(left + 10, bottom - 100), panelColour()));
   EXPECT_EQ(plain.pixelColor(g.x() + 592, bottom + 6).name(), "#336699");
   EXPECT_EQ(plain.pixelColor(left - 3, g.y() + 100).name(), "#336699");
   // Still open all along, and still closing by its shortcut.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QQmlProperty>
 
 #include "BrowserDesk.h"
+#include "support/PasteProbe.h"
 #include "app/browser/ClipListModel.h"
 
 namespace vd {
@@ -197,6 +199,88 @@ TEST(BrowserLive, ASelectionMovedOffScreenIsScrolledIntoView) {
     return row && row->y() >= y - 0.5 && row->y() - y < 4;
   };
   EXPECT_TRUE(spinFor(firstRowShown, 3000)) << list->property("contentY").toDouble();
+}
+
+TEST(BrowserLive, TheHeaderNamesThePasteTargetAndItsQueueButtonSwitchesScope) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  const auto a = desk.store().insert(text("queued text", now() - 50), false);
+  desk.store().enqueue(a);
+  desk.model().reload();
+  test::PasteProbe probe;
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.focus());
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  QQuickItem* target = desk.item("pasteTargetText");
+  ASSERT_TRUE(target);
+  EXPECT_TRUE(target->isVisible());
+  const QString said = target->property("text").toString();
+  EXPECT_TRUE(said.startsWith("Paste into ")) << said.toStdString();
+  const QImage shot = desk.panelShot("paste-target");
+  EXPECT_TRUE(test::readHas(BrowserDesk::read(desk.under(shot, desk.item("pasteTarget")), 3), said.toStdString()))
+      << said.toStdString();
+  EXPECT_TRUE(desk.item("queueCount")->isVisible());
+
+  // The queue button goes to the queue and back to Recent.
+  const QRect button = desk.onScreen(desk.item("queueButton"));
+  auto click = [&] {
+    return xdotool({"mousemove", QString::number(button.center().x()), QString::number(button.center().y()), "click", "1"});
+  };
+  ASSERT_TRUE(click());
+  ASSERT_TRUE(spinFor([&] { return desk.model().scope() == Scope::queue(); }, 3000));
+  desk.draw(100);
+  EXPECT_EQ(desk.model().clips().size(), 1u);
+  EXPECT_EQ(desk.item("placeholder")->property("text").toString(), "Search the queue");
+  ASSERT_TRUE(click());
+  ASSERT_TRUE(spinFor([&] { return desk.model().scope() == Scope::recent(); }, 3000));
+}
+
+TEST(BrowserLive, TheDiffLayerShowsWhileAPairIsSetAndABackdropClickClosesIt) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("left side", now() - 50), false);
+  desk.store().insert(text("right side", now() - 40), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  QQuickItem* sheet = desk.item("diffSheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->isVisible());
+  desk.model().setDiffPair(std::pair{desk.model().clips()[0], desk.model().clips()[1]});
+  desk.draw(200);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->width(), 640);
+  EXPECT_EQ(sheet->height(), 380);
+  desk.panelShot("diff-layer");
+  // A click on the sheet keeps it; one beside it closes it.
+  const QRect r = desk.onScreen(sheet);
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(r.center().x()), QString::number(r.center().y()), "click", "1"}));
+  desk.draw(200);
+  EXPECT_TRUE(desk.model().diffPair());
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(r.left() - 40), QString::number(r.center().y()), "click", "1"}));
+  ASSERT_TRUE(spinFor([&] { return !desk.model().diffPair(); }, 3000));
+  desk.draw(100);
+  EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST(BrowserLive, HugeAndBlankQueriesNeitherHangNorBreakTheList) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("plain words", now() - 50), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  QElapsedTimer t;
+  t.start();
+  desk.model().setQuery(std::string(10000, 'q'));
+  desk.draw(200);
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_TRUE(desk.model().clips().empty());
+  EXPECT_EQ(desk.item("emptyTitle")->property("text").toString(), "Nothing matches");
+  // Blanks only: the store trims them, so every clip shows.
+  desk.model().setQuery("     ");
+  desk.draw(200);
+  EXPECT_EQ(desk.model().clips().size(), 1u);
+  EXPECT_FALSE(desk.item("placeholder")->isVisible());
 }
 
 }  // namespace
