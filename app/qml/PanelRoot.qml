@@ -254,7 +254,7 @@ PanelHostingView {
         y: parent.height - 64 - height
         Repeater {
           model: root.mode === "open" ? Object.keys(root.appModel.hotkeyErrors).map(function (k) { return root.appModel.hotkeyErrors[k] }) : []
-          Text { text: modelData; color: Surf.tint("orange"); font.pixelSize: 13; font.family: Kit.uiFamily }
+          Text { text: modelData; color: Surf.primary; font.pixelSize: 15; font.family: Kit.uiFamily }
         }
       }
     }
