@@ -82,12 +82,17 @@ std::string planMessage(std::string_view question) {
          "address) and how many days back to look (0 if the question gives no time).";
 }
 
-std::string answerMessage(std::string_view question, const std::vector<std::string>& candidates) {
+std::string candidateBlock(const std::vector<std::string>& candidates) {
   std::string list;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0) list += '\n';
     list += "[" + std::to_string(i + 1) + "] " + inserted(candidates[i]);
   }
+  return list;
+}
+
+std::string answerMessage(std::string_view question, const std::vector<std::string>& candidates) {
+  const std::string list = candidateBlock(candidates);
   return "Question: " + valid(question) +
          "\nHere are the clips from the clipboard history (they may contain codes, numbers and "
          "code snippets):\n<clips>\n" +

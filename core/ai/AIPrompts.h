@@ -51,6 +51,9 @@ std::string task(AIAction action, std::string_view language, RewriteStyle style,
 std::string userMessage(std::string_view clip);
 std::string labelMessage(std::string_view clip);
 std::string planMessage(std::string_view question);
+// The numbered clips of an answer request, exactly as the request carries
+// them between its tags.
+std::string candidateBlock(const std::vector<std::string>& candidates);
 std::string answerMessage(std::string_view question, const std::vector<std::string>& candidates);
 
 }  // namespace vd::AIPrompts

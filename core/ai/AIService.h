@@ -13,6 +13,8 @@
 #include "core/ai/AIBackend.h"
 #include "core/ai/AIConsentRequest.h"
 #include "core/ai/AILabel.h"
+#include "core/ai/AskResult.h"
+#include "core/ai/AskSearch.h"
 #include "core/ai/RewriteStyle.h"
 #include "core/model/ClipRecord.h"
 
@@ -99,6 +101,60 @@ class AIService {
   // engine.
   std::optional<AILabel> label(const ClipRecord& clip, const std::vector<std::string>& existingTags,
                                std::stop_token stop) const;
+
+  // Questions about the history.
+  static constexpr std::string_view questionTooShort = "Type a question first.";
+  static constexpr std::string_view noSearchWords = "No search words in the question.";
+  static constexpr int maxQuestionChars = 300;
+  static constexpr int minQuestionChars = 3;
+  static constexpr std::size_t maxAskKeywords = 4;
+  static constexpr std::size_t maxKeywordChars = 64;
+  static constexpr std::size_t maxCandidates = 8;
+  static constexpr int candidateChars = 300;
+  static constexpr std::size_t maxClosest = 4;
+  // Beyond a century back every clip is in range.
+  static constexpr std::int64_t maxDaysBack = 36500;
+
+  // The engine's search plan for a question.
+  struct Plan {
+    std::vector<std::string> keywords;
+    std::optional<std::string> kind;
+    std::optional<std::int64_t> daysBack;
+    bool operator==(const Plan&) const = default;
+  };
+  // The engine's choice among the numbered candidates: 1-based, 0 for none.
+  struct Pick {
+    std::int64_t clip = 0;
+    std::string answer;
+    bool operator==(const Pick&) const = default;
+  };
+  // The JSON of a plan or a pick; AIError::badResponse() when it does not
+  // decode.
+  static Plan decodePlan(std::string_view json);
+  static Pick decodePick(std::string_view json);
+
+  // The clips for the keywords: the joined keywords searched once, and when
+  // that finds nothing, each keyword on its own, merged without repeats
+  // newest first. Only clips created at or after `since` stay.
+  static std::vector<ClipRecord> gather(const std::vector<std::string>& keywords,
+                                        std::optional<Date> since, const AskSearch& search);
+  // The first value of the kind in the clips, images and files skipped,
+  // with at most 4 other clips as the closest.
+  static AskResult ruleAnswer(std::string_view kind, const std::vector<ClipRecord>& clips,
+                              const std::string& why, AskResult::How how);
+  // Whether a clip may be among the candidates an engine is sent.
+  static bool sendable(const ClipRecord& clip, const std::set<std::string, std::less<>>& ignoredApps);
+  // What a candidate clip is sent as: its first 300 characters, trimmed,
+  // without instruction-like text, links masked, on one line.
+  static std::string candidateText(std::string_view text);
+
+  // A question answered from the history with the engine: a search plan
+  // from the question alone, the history searched here, and a pick among at
+  // most 8 candidates that counts only when its answer is in that clip.
+  // With a cloud engine consent is asked before each of the two requests;
+  // the second names the very texts that would be sent.
+  AskResult ask(std::string_view question, const AskSearch& search, Date now,
+                std::stop_token stop) const;
 
   static double temperature(AIAction action);
   // The most reply tokens asked for a chunk of `characters` characters.

@@ -19,6 +19,12 @@
 #include "core/text/UnicodeText.h"
 
 namespace vd::RuleLabels {
+
+const Regex& emailRe() {
+  static const Regex r("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}");
+  return r;
+}
+
 namespace {
 
 const Regex& uuidRe() {
@@ -31,10 +37,6 @@ const Regex& hexRe() {
 }
 const Regex& numberRe() {
   static const Regex r("^[+-]?[\\d][\\d.,' ]*$");
-  return r;
-}
-const Regex& emailRe() {
-  static const Regex r("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}");
   return r;
 }
 const Regex& defRe() {

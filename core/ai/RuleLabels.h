@@ -5,6 +5,10 @@
 #include "core/ai/ClipLabel.h"
 #include "core/model/ClipRecord.h"
 
+namespace vd {
+class Regex;
+}
+
 // Titles and tags by rules: values (UUIDs, hashes, dates, numbers),
 // contacts (e-mail, phone, address), links, JSON, code and prose. Pure;
 // usable from any thread; each text is read within fixed bounds, so a huge
@@ -17,5 +21,8 @@ std::optional<ClipLabel> label(const ClipRecord& clip);
 // Whether the rules say all there is to say about the clip, so that a
 // model label would add nothing. Ignores the secret flag.
 bool isRuleOnly(const ClipRecord& clip);
+
+// What the rules take for an e-mail address.
+const Regex& emailRe();
 
 }  // namespace vd::RuleLabels
