@@ -37,6 +37,15 @@ std::filesystem::path withSuffix(const std::filesystem::path& p, const std::stri
   return std::filesystem::path(p.string() + suffix);
 }
 
+// The history is the user's alone, whatever umask made its files.
+void narrowModes(const std::filesystem::path& dataFolder) {
+  const auto dbPath = dataFolder / "history.db";
+  setMode(dataFolder, 0700);
+  setMode(dbPath, 0600);
+  setMode(withSuffix(dbPath, "-wal"), 0600);
+  setMode(withSuffix(dbPath, "-shm"), 0600);
+}
+
 struct WipeKey {
   Bytes& key;
   ~WipeKey() { OPENSSL_cleanse(key.data(), key.size()); }
@@ -152,15 +161,6 @@ OpenedHistory HistoryOpening::open() const {
   auto say = [this](const std::string& line) {
     if (log) log(line);
   };
-  const auto dbPath = dataFolder / "history.db";
-  const auto blobPath = dataFolder / "blobs";
-
-  auto narrowModes = [&] {
-    setMode(dataFolder, 0700);
-    setMode(dbPath, 0600);
-    setMode(withSuffix(dbPath, "-wal"), 0600);
-    setMode(withSuffix(dbPath, "-shm"), 0600);
-  };
 
   Paths::ensurePrivateFolder(dataFolder);
 
@@ -176,7 +176,7 @@ OpenedHistory HistoryOpening::open() const {
     case InstanceLock::Outcome::heldElsewhere:
       out.storeError = std::string(openPrefix) + "another Vandrel is using this history";
       say("store open failed: another instance holds the lock");
-      narrowModes();
+      narrowModes(dataFolder);
       return out;
     case InstanceLock::Outcome::unavailable:
       // A file system without locks must not keep the user from the history.
@@ -193,7 +193,7 @@ OpenedHistory HistoryOpening::open() const {
   } catch (const std::exception& e) {
     out.storeError = std::string("Keychain: ") + e.what();
     say(*out.storeError);
-    narrowModes();
+    narrowModes(dataFolder);
     return out;
   }
   return openDatabase(key, std::move(lock));
@@ -206,12 +206,6 @@ OpenedHistory HistoryOpening::openDatabase(const Bytes& key, InstanceLock lock) 
   };
   const auto dbPath = dataFolder / "history.db";
   const auto blobPath = dataFolder / "blobs";
-  auto narrowModes = [&] {
-    setMode(dataFolder, 0700);
-    setMode(dbPath, 0600);
-    setMode(withSuffix(dbPath, "-wal"), 0600);
-    setMode(withSuffix(dbPath, "-shm"), 0600);
-  };
   // A failure that may pass leaves a way to try again, holding on to the
   // key and to the lock, so that no second instance starts meanwhile.
   auto mayPass = [&] {
@@ -283,14 +277,14 @@ OpenedHistory HistoryOpening::openDatabase(const Bytes& key, InstanceLock lock) 
     case FirstPage::cannotRead:
       out.storeError = std::string(openPrefix) + "open(\"" + failure + "\")";
       say("store open failed");
-      narrowModes();
+      narrowModes(dataFolder);
       mayPass();
       return out;
     case FirstPage::unreadable:
       out.storeError = std::string(openPrefix) + describe(ClipStoreError::open(ClipStoreError::unreadable));
       say("store open failed");
       if (!moveAside()) {
-        narrowModes();
+        narrowModes(dataFolder);
         return out;
       }
       movedAside = true;
@@ -329,7 +323,7 @@ OpenedHistory HistoryOpening::openDatabase(const Bytes& key, InstanceLock lock) 
     passing = true;
   }
 
-  narrowModes();
+  narrowModes(dataFolder);
   openBlobs();
   if (db)
     out.store = std::make_unique<ClipStoreHistory>(std::move(db), std::move(lock));

@@ -9,6 +9,7 @@
 #include "core/text/Graphemes.h"
 #include "core/text/LinkFinder.h"
 #include "core/text/UnicodeText.h"
+#include "core/text/Utf8Text.h"
 
 namespace vd::AIGate {
 namespace {
@@ -19,23 +20,6 @@ namespace {
 // a window's edge lies whole in the next one.
 constexpr std::size_t kWindow = 20'000;
 constexpr std::size_t kOverlap = 2'000;
-
-class Utf8Text {
- public:
-  explicit Utf8Text(std::string_view text) {
-    if (UnicodeText::isValidUtf8(text)) {
-      view_ = text;
-    } else {
-      owned_ = UnicodeText::repaired(text);
-      view_ = owned_;
-    }
-  }
-  std::string_view view() const { return view_; }
-
- private:
-  std::string owned_;
-  std::string_view view_;
-};
 
 std::string_view trimmed(std::string_view text) {
   return UnicodeText::trim(text, UnicodeText::isWhiteOrLineBreak);

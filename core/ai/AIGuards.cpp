@@ -158,17 +158,6 @@ bool isBreak(std::string_view character) {
   return UnicodeText::allOf(character, UnicodeText::isLineBreak);
 }
 
-std::size_t wordCount(std::string_view text) {
-  std::size_t words = 0;
-  bool inWord = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const bool white = UnicodeText::isWhiteOrLineBreak(UnicodeText::decode(text, pos));
-    if (!white && !inWord) ++words;
-    inWord = !white;
-  }
-  return words;
-}
-
 // Whether a search, as far as it got, found something.
 struct Found {
   bool match = false;
@@ -448,9 +437,9 @@ std::vector<Failure> validate(AIAction action, RewriteStyle style, std::string_v
   const double ratio = static_cast<double>(UnicodeText::characterCount(out)) /
                        static_cast<double>(std::max<std::size_t>(UnicodeText::characterCount(in), 1));
   auto wordier = [&](std::size_t atLeast) {
-    const std::size_t inWords = wordCount(in);
+    const std::size_t inWords = UnicodeText::wordCount(in);
     return inWords >= atLeast &&
-           static_cast<double>(wordCount(out)) > 0.8 * static_cast<double>(inWords);
+           static_cast<double>(UnicodeText::wordCount(out)) > 0.8 * static_cast<double>(inWords);
   };
   switch (action) {
     case AIAction::summarise:

@@ -24,17 +24,6 @@ std::string trimmed(std::string_view text) {
   return std::string(UnicodeText::trim(text, UnicodeText::isWhiteOrLineBreak));
 }
 
-std::int64_t wordCount(std::string_view text) {
-  std::int64_t words = 0;
-  bool inWord = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const bool white = UnicodeText::isWhiteOrLineBreak(UnicodeText::decode(text, pos));
-    if (!white && !inWord) ++words;
-    inWord = !white;
-  }
-  return words;
-}
-
 std::string joined(const std::vector<std::string>& pieces) { return UnicodeText::join(pieces, "\n\n"); }
 
 bool isAny(char32_t cp, std::u32string_view set) { return set.find(cp) != std::u32string_view::npos; }
@@ -274,9 +263,9 @@ AIService::Outcome AIService::run(AIAction action, RewriteStyle style, std::stri
 std::string AIService::one(std::string_view chunk, AIAction action, RewriteStyle style,
                            std::string_view language, std::string_view instruction,
                            std::stop_token stop) const {
+  const auto words = static_cast<std::int64_t>(UnicodeText::wordCount(chunk));
   AIRequest request{
-      std::string(AIPrompts::base) + "\n" +
-          AIPrompts::task(action, language, style, wordCount(chunk), instruction),
+      std::string(AIPrompts::base) + "\n" + AIPrompts::task(action, language, style, words, instruction),
       AIPrompts::userMessage(chunk), tokenBudget(UnicodeText::characterCount(chunk)),
       temperature(action)};
   for (int attempt = 0; attempt < 2; ++attempt) {

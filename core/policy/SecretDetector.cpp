@@ -10,6 +10,7 @@
 #include "core/policy/SecretPatterns.h"
 #include "core/text/Graphemes.h"
 #include "core/text/UnicodeText.h"
+#include "core/text/Utf8Text.h"
 
 namespace vd {
 
@@ -211,24 +212,6 @@ namespace P = SecretPatterns;
 constexpr std::size_t kOneTimeCodeMax = 12;
 constexpr std::size_t kCodeMessageMax = 200;
 constexpr std::size_t kScanMax = 20'000;
-
-// Texts may come from anywhere; the helpers below need valid UTF-8.
-class Utf8Text {
- public:
-  explicit Utf8Text(std::string_view text) {
-    if (UnicodeText::isValidUtf8(text)) {
-      view_ = text;
-    } else {
-      owned_ = UnicodeText::repaired(text);
-      view_ = owned_;
-    }
-  }
-  std::string_view view() const { return view_; }
-
- private:
-  std::string owned_;
-  std::string_view view_;
-};
 
 std::string_view trimmed(std::string_view text) {
   return UnicodeText::trim(text, UnicodeText::isWhiteOrLineBreak);

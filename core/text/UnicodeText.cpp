@@ -226,6 +226,17 @@ std::string join(const std::vector<std::string>& pieces, std::string_view separa
   return joinPieces(pieces, separator);
 }
 
+std::size_t wordCount(std::string_view text) {
+  std::size_t words = 0;
+  bool inWord = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const bool white = isWhiteOrLineBreak(decode(text, pos));
+    if (!white && !inWord) ++words;
+    inWord = !white;
+  }
+  return words;
+}
+
 std::string upper(std::string_view text) {
   std::string out;
   out.reserve(text.size());

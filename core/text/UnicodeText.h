@@ -39,6 +39,8 @@ using CodePointTest = bool (*)(char32_t);
 bool allOf(std::string_view character, CodePointTest test);
 
 std::size_t characterCount(std::string_view text);
+// Runs of characters between white space and line breaks.
+std::size_t wordCount(std::string_view text);
 // Drops the characters belonging to `test` from both ends.
 std::string_view trim(std::string_view text, CodePointTest test);
 
