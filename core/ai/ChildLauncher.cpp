@@ -22,14 +22,14 @@ namespace vd::ChildLauncher {
 namespace {
 
 struct Job {
-  const Spec* spec = nullptr;
+  const Command* command = nullptr;
   pid_t pid = -1;
   int error = 0;
   bool done = false;
 };
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void child(const Spec& spec, char* const* argv, char* const* envp, pid_t parent, int devNull,
+[[noreturn]] void child(const Command& command, char* const* argv, char* const* envp, pid_t parent, int devNull,
                         int report) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);  // the parent died before the line above
@@ -39,7 +39,7 @@ struct Job {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int s = 1; s < NSIG; ++s) ::sigaction(s, &dfl, nullptr);
-  const int out = spec.output >= 0 ? spec.output : devNull;
+  const int out = command.output >= 0 ? command.output : devNull;
   if (::dup2(devNull, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) {
     const int e = errno;
     (void)!::write(report, &e, sizeof e);
@@ -48,18 +48,18 @@ struct Job {
   // Every other descriptor (the history, the X connection, the bus) closes
   // at exec; the report pipe stays usable until then.
   ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
-  ::execve(spec.program.c_str(), argv, envp);
+  ::execve(command.program.c_str(), argv, envp);
   const int e = errno;
   (void)!::write(report, &e, sizeof e);
   ::_exit(127);
 }
 
 void run(Job& job) {
-  const Spec& spec = *job.spec;
+  const Command& command = *job.command;
   std::vector<char*> argv, envp;
-  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : command.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  for (const auto& e : spec.env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (const auto& e : command.env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   int report[2];
@@ -70,7 +70,7 @@ void run(Job& job) {
   }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) child(spec, argv.data(), envp.data(), parent, devNull, report[1]);
+  if (pid == 0) child(command, argv.data(), envp.data(), parent, devNull, report[1]);
   const int forkError = errno;
   ::close(report[1]);
   ::close(devNull);
@@ -134,9 +134,9 @@ class Launcher {
 
 }  // namespace
 
-pid_t spawn(const Spec& spec) {
+pid_t spawn(const Command& command) {
   Job job;
-  job.spec = &spec;
+  job.command = &command;
   Launcher::shared().submit(job);
   if (job.pid < 0) throw LocalRuntimeError::startFailed(std::strerror(job.error ? job.error : EIO));
   return job.pid;

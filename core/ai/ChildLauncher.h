@@ -7,7 +7,7 @@
 
 namespace vd::ChildLauncher {
 
-struct Spec {
+struct Command {
   std::string program;            // an absolute path
   std::vector<std::string> argv;  // argv[0] first
   std::vector<std::string> env;   // "NAME=value", nothing else is passed
@@ -21,6 +21,6 @@ struct Spec {
 // descriptor of ours, default signal handling, and dies with this process.
 // Returns its pid; throws LocalRuntimeError::startFailed with the
 // system's reason when it cannot be started.
-pid_t spawn(const Spec& spec);
+pid_t spawn(const Command& command);
 
 }  // namespace vd::ChildLauncher

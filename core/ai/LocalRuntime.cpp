@@ -373,10 +373,10 @@ LocalRuntime::Server LocalRuntime::State::launch() {
   if (!seams.random(raw, sizeof raw)) throw LocalRuntimeError::startFailed("no secure random source");
   const std::string newKey = hex(raw, sizeof raw);
 
-  ChildLauncher::Spec spec;
-  spec.program = exe.string();
-  spec.argv.push_back(exe.filename().string());
-  for (auto& a : config.arguments(newPort)) spec.argv.push_back(std::move(a));
+  ChildLauncher::Command command;
+  command.program = exe.string();
+  command.argv.push_back(exe.filename().string());
+  for (auto& a : config.arguments(newPort)) command.argv.push_back(std::move(a));
   std::vector<std::pair<std::string, std::string>> env = {{"LLAMA_API_KEY", newKey}};
   for (const char* name : {"PATH", "HOME", "TMPDIR"}) {
     if (const char* value = std::getenv(name)) env.emplace_back(name, value);
@@ -391,14 +391,14 @@ LocalRuntime::Server LocalRuntime::State::launch() {
     }
     if (!replaced) env.emplace_back(name, value);
   }
-  for (const auto& [name, value] : env) spec.env.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) command.env.push_back(name + "=" + value);
 
   int log = -1;
   if (config.logFile) log = ::open(config.logFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   pid_t pid;
   try {
-    spec.output = log;
-    pid = ChildLauncher::spawn(spec);
+    command.output = log;
+    pid = ChildLauncher::spawn(command);
   } catch (...) {
     if (log >= 0) ::close(log);
     throw;
