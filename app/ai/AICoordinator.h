@@ -27,6 +27,7 @@ class AICoordinator {
 
   static constexpr const char* kAIOff = "AI is off. Turn it on in Settings > AI.";
   static constexpr const char* kNoEngine = "Choose an engine in Settings > AI.";
+  static constexpr const char* kTurnOn = "Turn on AI in Settings > AI.";
 
   virtual ~AICoordinator() = default;
 
@@ -60,6 +61,15 @@ class AICoordinator {
     (void)clip;
     (void)store;
     done(AIError::blocked(kAIOff));
+  }
+
+  // Why no AI action may run on the clip now, or nothing: AI off
+  // (kTurnOn), no engine chosen (kNoEngine), the engine not ready (its
+  // status sentence), else the AI gate's refusal. The menu only shows it;
+  // service() and the runner check again when an action runs.
+  virtual std::optional<std::string> blockReason(const ClipRecord& clip) const {
+    (void)clip;
+    return std::string(kTurnOn);
   }
 
   // True while the local model server is starting.
