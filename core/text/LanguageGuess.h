@@ -12,4 +12,7 @@ namespace vd::LanguageGuess {
 // than 60 % of the text; otherwise nothing. The text must be valid UTF-8.
 std::optional<std::string> dominant(std::string_view text);
 
+// The same guess as the detector's language code ("en", "de", "zh-Hant").
+std::optional<std::string> dominantCode(std::string_view text);
+
 }  // namespace vd::LanguageGuess
