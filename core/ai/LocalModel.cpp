@@ -33,7 +33,9 @@ bool isDigest(std::string_view text) {
 
 }  // namespace ModelNames
 
-std::string LocalModel::sizeText() const {
+std::string LocalModel::sizeText() const { return gigabytesText(bytes); }
+
+std::string LocalModel::gigabytesText(std::int64_t bytes) {
   // to_chars's general form with precision 3 is "%.3g" without the
   // locale's decimal comma.
   char buffer[64];

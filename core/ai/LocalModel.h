@@ -27,6 +27,8 @@ struct LocalModel {
   // The size in decimal gigabytes, three significant digits ("2.5 GB"),
   // with a point whatever the locale.
   std::string sizeText() const;
+  // Any byte count in that form.
+  static std::string gigabytesText(std::int64_t bytes);
 
   // `id` and `file` are plain single names, the digest is 64 lowercase hex
   // digits and the size is at least one byte.

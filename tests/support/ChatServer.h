@@ -4,20 +4,16 @@
 // script is written into the folder, requests are dumped there, and the
 // server is killed when the object goes away.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/ServerProcess.h"
 
 namespace vd::test {
 
@@ -53,44 +49,15 @@ class ChatServer {
                                      dump_.string()};
     if (!cert.empty()) args.insert(args.end(), {"--cert", cert, "--key", key});
     args.insert(args.end(), {"--host", host});
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
-      pollfd p{out[0], POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) continue;
-      char buf[64];
-      const ssize_t n = ::read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    if (!line.starts_with("port ")) throw std::runtime_error("vd-chat-server did not start: " + line);
-    port_ = std::stoi(line.substr(5));
-  }
-
-  ~ChatServer() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    process_ = std::make_unique<ServerProcess>(std::move(args));
   }
 
   ChatServer(const ChatServer&) = delete;
   ChatServer& operator=(const ChatServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return process_->port(); }
   std::string url(const std::string& scheme = "http", const std::string& host = "127.0.0.1") const {
-    return scheme + "://" + host + ":" + std::to_string(port_);
+    return scheme + "://" + host + ":" + std::to_string(port());
   }
 
   // Every request received so far, in order.
@@ -114,8 +81,7 @@ class ChatServer {
   }
 
   std::filesystem::path dump_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+  std::unique_ptr<ServerProcess> process_;
 };
 
 }  // namespace vd::test
