@@ -94,6 +94,14 @@ bool rangeStartsAt(std::string_view value, std::int64_t from) {
   return value.starts_with(expected);
 }
 
+// Starting over from the file's first byte; the descriptor appends.
+void truncateQuietly(int fd) {
+  if (::ftruncate(fd, 0) != 0) {
+    // New bytes then follow the old ones, which the size or digest check
+    // refuses.
+  }
+}
+
 void closeQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -148,18 +156,20 @@ struct ModelDownloader::Engine {
   }
 
   ~Engine() {
+    // The queue stops first, so no new digest starts; results of running
+    // ones are posted to a queue nobody reads.
     stopDigests = true;
-    {
-      std::lock_guard<std::mutex> lock(digestMutex);
-      for (auto& d : digests) d.thread.join();
-      digests.clear();
-    }
     {
       std::lock_guard<std::mutex> lock(postMutex);
       stopping = true;
     }
     curl_multi_wakeup(multi);
     thread.join();
+    {
+      std::lock_guard<std::mutex> lock(digestMutex);
+      for (auto& d : digests) d.thread.join();
+      digests.clear();
+    }
     curl_multi_cleanup(multi);
   }
 
@@ -413,7 +423,7 @@ struct ModelDownloader::Engine {
       case 200:
         if (job->received > 0) {
           // The whole file comes instead of the rest: start over.
-          if (::ftruncate(job->fd, 0) != 0) {}
+          truncateQuietly(job->fd);
           job->received = 0;
         }
         return true;
@@ -429,7 +439,7 @@ struct ModelDownloader::Engine {
         if (job->received == job->model.bytes) {
           finish(id);
         } else {
-          if (::ftruncate(job->fd, 0) != 0) {}
+          truncateQuietly(job->fd);
           job->received = 0;
           fail(id, didNotFit);
         }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/ServerProcess.h"
+#include "ServerProcess.h"
 
 namespace vd::test {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/ai/LocalModel.h"
-#include "support/ServerProcess.h"
-#include "support/TestCA.h"
+#include "ServerProcess.h"
+#include "TestCA.h"
 
 namespace vd::test {
 
