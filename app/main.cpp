@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
       },
       [] { return QGuiApplication::modalWindow() != nullptr; },
       [](const std::string& line) { logInfo(line); },
+      &pasteboard,
   });
   // The open panel's window while it holds the keyboard: it keeps it
   // through a capture and gets it back when the overlays go.

@@ -54,6 +54,9 @@ PanelController::PanelController(Deps deps, QObject* parent) : QObject(parent), 
 PanelController::~PanelController() {
   *alive_ = false;
   stopAnimation();
+  stopPopupClock();
+  if (fadeTimer_) deps_.clock.cancel(fadeTimer_);
+  popupDismisser_.reset();
   for (Clock::TimerId id : pending_) deps_.clock.cancel(id);
   watches_.clear();
   keyMonitor_.reset();
@@ -88,6 +91,7 @@ void PanelController::setup() {
     close(false);
   }));
   connect(&state_, &PanelState::sizeChanged, this, [this] { applySurface(); });
+  connectPopupViews();
 }
 
 void PanelController::applySurface() {
@@ -129,6 +133,7 @@ void PanelController::open(std::optional<PermissionCard> card) {
   if (!ours) targetApp_ = front;
   if (model_) model_->setRunningApp(targetApp_);
 
+  stopPopupClock();
   resetExit();
   if (state_.mode() == PanelMode::closed) {
     if (!place()) {
@@ -175,8 +180,17 @@ void PanelController::close(bool animated) {
     if (animated) return;
     resetExit();
   }
+  // A post-copy card leaves by its own exit.
+  if (animated && state_.mode() == PanelMode::popup && !state_.qr()) {
+    log("popup: leaving");
+    removeMonitor();
+    stopPopupClock();
+    exitPopup();
+    return;
+  }
   log(std::string("panel: close from mode=") + PanelState::name(state_.mode()));
   removeMonitor();
+  stopPopupClock();
   if (windowDismisser_) windowDismisser_->stop();
   state_.setQR(std::nullopt);
   if (model_) {
@@ -201,13 +215,9 @@ void PanelController::close(bool animated) {
   setSize(notchSize());
 }
 
-void PanelController::popup(const ClipRecord&) {
-  // The post-copy card comes with its own views; until then a copy shows
-  // nothing, as with the pop-up preference off.
-}
-
 void PanelController::showQR(const std::string& payload) {
   if (!panel_) return;
+  stopPopupClock();
   resetExit();
   if (state_.mode() == PanelMode::open) close(false);
   state_.setPopupClip(std::nullopt);
@@ -227,8 +237,7 @@ void PanelController::showQR(const std::string& payload) {
   panel_->makeKey();
   installMonitor();
   windowDismisser().start();
-  const double band = state_.geo().notchWidth > 0 ? state_.geo().bandHeight : 0;
-  animate({560, std::max(162.0, band + 124)}, qrSpring(), qrSpringSeconds());
+  animate(qrCardSize(), qrSpring(), qrSpringSeconds());
 }
 
 bool PanelController::handle(const KeyPress& key) {

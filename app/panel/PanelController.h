@@ -14,6 +14,7 @@
 #include "app/panel/PanelState.h"
 #include "app/panel/PanelWindow.h"
 #include "core/model/Date.h"
+#include "core/panel/PopupSchedule.h"
 #include "core/panel/ScreenRect.h"
 #include "platform/Clock.h"
 #include "platform/KeyPress.h"
@@ -26,6 +27,7 @@ class AppModel;
 class DisplayPrefs;
 class EventMonitors;
 class HotkeyCenter;
+class Pasteboard;
 class Screens;
 
 // The notch panel: one window, built once, that drops from the top centre
@@ -53,6 +55,9 @@ class PanelController final : public QObject, public PanelService {
     std::function<bool()> ownWindowKey;
     std::function<bool()> modalWindow;
     std::function<void(const std::string&)> log;
+    // Where a QR result's "Copy" writes; none leaves the button without
+    // effect.
+    Pasteboard* pasteboard = nullptr;
   };
 
   // Seconds and sizes of the panel's moves.
@@ -63,6 +68,10 @@ class PanelController final : public QObject, public PanelService {
   static constexpr double kReducedOpen = 0.12;
   static constexpr double kShrink = 0.2;
   static constexpr double kFrame = 1.0 / 60;
+  // The pop-up's clock, and how long its two exits take.
+  static constexpr double kPopupClock = 0.05;
+  static constexpr double kSwipeExit = 0.46;
+  static constexpr double kFadeExit = 0.18;
 
   explicit PanelController(Deps deps, QObject* parent = nullptr);
   ~PanelController() override;
@@ -79,6 +88,19 @@ class PanelController final : public QObject, public PanelService {
   void popup(const ClipRecord& record) override;
   void showQR(const std::string& payload) override;
   PanelMode mode() const override { return state_.mode(); }
+
+  // The pointer entered (true) or left the pop-up card.
+  void popupHover(bool inside);
+  // A click on the post-copy card; a QR result ignores it.
+  void dismissPopup();
+  // A QR result's two buttons: open the payload as a link, or copy it.
+  void qrAct(bool open);
+  const PopupSchedule& popupSchedule() const { return popupSchedule_; }
+  bool popupClockRunning() const { return popupTick_ != 0; }
+  bool popupDismisserActive() const { return popupDismisser_ && popupDismisser_->isActive(); }
+  // The card sizes: a copied clip's, and a QR result's.
+  ScreenSize popupCardSize() const;
+  ScreenSize qrCardSize() const;
 
   // The keys of the open panel; true when the key was taken.
   bool handle(const KeyPress& key);
@@ -126,6 +148,13 @@ class PanelController final : public QObject, public PanelService {
   void applySurface();
   void screensChanged();
   PanelDismisser& windowDismisser();
+  PanelDismisser& popupDismisser();
+  void connectPopupViews();
+  void startPopupClock();
+  void stopPopupClock();
+  void popupClockTick();
+  void exitPopup();
+  void endExit(int token);
   void log(const std::string& line) const;
   bool reduceMotion() const;
 
@@ -138,6 +167,10 @@ class PanelController final : public QObject, public PanelService {
   Date lastOutsideClose_ = -1e18;
   std::optional<RunningApp> targetApp_;
   int exitToken_ = 0;
+  PopupSchedule popupSchedule_;
+  Clock::TimerId popupTick_ = 0;
+  Clock::TimerId fadeTimer_ = 0;
+  std::unique_ptr<PanelDismisser> popupDismisser_;
   std::optional<Animation> animation_;
   std::vector<Subscription> watches_;
   std::vector<Clock::TimerId> pending_;

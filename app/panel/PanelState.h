@@ -69,7 +69,15 @@ class PanelState : public QObject {
   bool hasQR() const { return qr_.has_value(); }
   QString exitName() const;
 
+  // What the pop-up card's views ask of the controller.
+  Q_INVOKABLE void popupHover(bool inside) { emit popupHoverAsked(inside); }
+  Q_INVOKABLE void dismissPopup() { emit dismissPopupAsked(); }
+  Q_INVOKABLE void qrAct(bool open) { emit qrActAsked(open); }
+
  signals:
+  void popupHoverAsked(bool inside);
+  void dismissPopupAsked();
+  void qrActAsked(bool open);
   void modeChanged();
   void sizeChanged();
   void geoChanged();

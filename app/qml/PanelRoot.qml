@@ -5,8 +5,7 @@
 // main view and, beside a camera notch, the black neck.
 //
 // The views that fill the pop-up card and the main view are set by
-// `popupView` and `mainView`; until the pop-up card exists, a stand-in
-// shows there.
+// `popupView` and `mainView`.
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
@@ -21,7 +20,7 @@ PanelHostingView {
   property string appearance: "system"
 
   property Component mainView: browserMain
-  property Component popupView: standInPopup
+  property Component popupView: popupCard
 
   readonly property string scheme: appearance === "light" || appearance === "dark" ? appearance : "system"
   readonly property string mode: panelState.mode
@@ -260,20 +259,11 @@ PanelHostingView {
     }
   }
 
-  // A stand-in until the pop-up card exists: the QR payload's text.
   Component {
-    id: standInPopup
-    Item {
-      Text {
-        x: 24
-        y: 16 + root.band
-        width: 560 - 48
-        text: root.panelState.hasQR ? root.panelState.qr : ""
-        color: Surf.primary; font.pixelSize: 16; font.family: Kit.uiFamily
-        wrapMode: Text.WrapAnywhere
-        maximumLineCount: 5
-        elide: Text.ElideRight
-      }
+    id: popupCard
+    PopupView {
+      panelState: root.panelState
+      appModel: root.appModel
     }
   }
 }

@@ -123,7 +123,7 @@ struct PanelRig : ModelRig {
           return w;
         },
         nullptr, [this] { return ownWindowKey; }, [this] { return modalWindow; },
-        [this](const std::string& l) { lines.push_back(l); }});
+        [this](const std::string& l) { lines.push_back(l); }, &pasteboard});
     panel->setModel(model.get());
     panel->setup();
   }
