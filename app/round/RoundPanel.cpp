@@ -119,8 +119,12 @@ bool RoundPanel::nativeEventFilter(const QByteArray& type, void* message, qintpt
   auto* ev = static_cast<xcb_generic_event_t*>(message);
   if ((ev->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
   auto* f = reinterpret_cast<xcb_focus_out_event_t*>(ev);
-  // The grab ended without us: the window went unviewable.
-  if (f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB) {
+  // The grab ended without us: the window went unviewable. With no window
+  // focused, the focus follows the pointer, which stands on the menu, and
+  // every grab starting or ending elsewhere (the shortcut's own) tells the
+  // window under it with a "pointer" detail: not about our grab.
+  if (f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB &&
+      f->detail != XCB_NOTIFY_DETAIL_POINTER) {
     grabbed_ = false;
     if (log_) log_("round: the keyboard grab ended");
     QMetaObject::invokeMethod(this, [this] { if (resign_) resign_(); }, Qt::QueuedConnection);

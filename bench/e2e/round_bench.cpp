@@ -1,8 +1,8 @@
 // The real vandrel's round menu: from an XTEST press of its shortcut to its
 // window mapped, over the openings after the first (which builds the
 // window); and the CPU time the open menu takes over 10 s with the pointer
-// still. Run it inside scripts/desktop-session.sh (a display and the
-// keyring).
+// still, beside what the program takes over 10 s with the menu shut. Run it
+// inside scripts/desktop-session.sh (a display and the keyring).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -126,6 +126,14 @@ void BM_RoundMenuOpening(benchmark::State& state) {
       if (seconds(Clock::now() - t0) > 60) break;
     pause(1.0);
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, 800, 500, 0);
+    // What the idle program costs without the menu, to set the open
+    // menu's figure against.
+    {
+      const double before = cpuSeconds(pid);
+      const auto t1 = Clock::now();
+      pause(10);
+      state.counters["cpu_closed_percent"] = (cpuSeconds(pid) - before) / seconds(Clock::now() - t1) * 100;
+    }
     std::vector<double> ms;
     double first = -1;
     bool failed = false;

@@ -6,12 +6,14 @@
 #include <sqlite3.h>
 #include <xcb/xcb.h>
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -177,14 +179,14 @@ inline HistoryCheck checkHistory(const std::filesystem::path& db, const std::str
   return out;
 }
 
-// Our panel's window as the X server sees it: a top-level child of the root
-// named "Vandrel", and whether it is mapped.
+// One of our override-redirect windows as the X server sees it: a top-level
+// child of the root by its name, and whether it is mapped.
 struct WindowInfo {
   bool found = false;
   bool viewable = false;
   QRect geometry;
 };
-inline WindowInfo panelWindow() {
+inline WindowInfo topLevel(const std::string& wanted) {
   WindowInfo info;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
@@ -202,7 +204,7 @@ inline WindowInfo panelWindow() {
                                                std::size_t(xcb_get_property_value_length(name)))
                                  : "";
       std::free(name);
-      if (n != "Vandrel") continue;
+      if (n != wanted) continue;
       auto* attr = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
       auto* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
       if (attr && geo && attr->override_redirect) {
@@ -219,6 +221,8 @@ inline WindowInfo panelWindow() {
   xcb_disconnect(c);
   return info;
 }
+// The notch panel's window is named "Vandrel".
+inline WindowInfo panelWindow() { return topLevel("Vandrel"); }
 
 // Whether some client holds the keyboard: a grab of our own is refused.
 inline bool keyboardHeldElsewhere() {
@@ -234,6 +238,25 @@ inline bool keyboardHeldElsewhere() {
 }
 
 inline bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
+// What xdotool prints, trimmed; empty when it failed.
+inline QString xdotoolOut(const QStringList& args) {
+  auto r = run("xdotool", args);
+  return r ? QString::fromUtf8(*r).trimmed() : QString();
+}
+inline QString activeWindow() { return xdotoolOut({"getactivewindow"}); }
+
+// The whole screen as vd-screenshot reads it from the root, saved in the
+// build folder under `name` so a failure can be looked at.
+inline QImage rootShot(const QString& name) {
+  const QString file = QStringLiteral(VD_BINARY_DIR "/") + name;
+  if (!run(QStringLiteral(VD_BINARY_DIR "/tools/vd-screenshot"), {file})) return {};
+  return QImage(file);
+}
+inline int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
+inline bool near(const QColor& a, const QColor& b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
 
 inline void settle(int ms) {
   spinFor([] { return false; }, ms);

@@ -12,18 +12,14 @@
 namespace vd {
 namespace {
 
+using test::activeWindow;
 using test::panelWindow;
 using test::settle;
 using test::spinFor;
 using test::Vandrel;
 using test::xdotool;
 
-QString out(const QStringList& args) {
-  auto r = test::run("xdotool", args);
-  return r ? QString::fromUtf8(*r).trimmed() : QString();
-}
-QString activeWindow() { return out({"getactivewindow"}); }
-QString focusWindow() { return out({"getwindowfocus", "-f"}); }
+QString focusWindow() { return test::xdotoolOut({"getwindowfocus", "-f"}); }
 
 bool isOpen() { return panelWindow().viewable; }
 bool opens() { return spinFor(isOpen, 5000); }
@@ -82,7 +78,7 @@ TEST(PanelOnTheDesktop, AClickOutsideClosesAndTheShortcutRightAfterWaitsABit) {
   // Below the panel's surface, so a click on it is one outside the panel.
   ASSERT_TRUE(xdotool({"windowmove", "--sync", probe, "0", "700"}));
   settle(200);
-  const QString geo = out({"getwindowgeometry", "--shell", probe});
+  const QString geo = test::xdotoolOut({"getwindowgeometry", "--shell", probe});
   int px = 0, py = 0;
   for (const QString& line : geo.split('\n')) {
     if (line.startsWith("X=")) px = line.mid(2).toInt();

@@ -20,51 +20,15 @@
 namespace vd {
 namespace {
 
+using test::activeWindow;
+using test::brightness;
 using test::settle;
 using test::spinFor;
 using test::Vandrel;
 using test::xdotool;
 
-QString out(const QStringList& args) {
-  auto r = test::run("xdotool", args);
-  return r ? QString::fromUtf8(*r).trimmed() : QString();
-}
-QString activeWindow() { return out({"getactivewindow"}); }
-
-// The menu's window: an override-redirect child of the root by its name.
-test::WindowInfo roundWindow() {
-  test::WindowInfo info;
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) {
-    xcb_disconnect(c);
-    return info;
-  }
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-    const xcb_window_t* kids = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !info.found; ++i) {
-      auto* name = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-      const std::string n = name ? std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                               std::size_t(xcb_get_property_value_length(name)))
-                                 : "";
-      std::free(name);
-      if (n != "Vandrel round menu") continue;
-      auto* attr = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-      auto* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-      if (attr && geo && attr->override_redirect) {
-        info.found = true;
-        info.viewable = attr->map_state == XCB_MAP_STATE_VIEWABLE;
-        info.geometry = QRect(geo->x, geo->y, geo->width, geo->height);
-      }
-      std::free(attr);
-      std::free(geo);
-    }
-    std::free(tree);
-  }
-  xcb_disconnect(c);
-  return info;
-}
+// The menu's window.
+test::WindowInfo roundWindow() { return test::topLevel("Vandrel round menu"); }
 
 bool isOpen() { return roundWindow().viewable; }
 bool opens() { return spinFor(isOpen, 8000); }
@@ -72,27 +36,17 @@ bool closes() { return spinFor([] { return !isOpen(); }, 5000); }
 QPoint centre() { return roundWindow().geometry.center() + QPoint(1, 1); }
 bool pointTo(QPoint p) { return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
 
-QImage shot(const QString& name) {
-  const QString file = QStringLiteral(VD_BINARY_DIR "/") + name;
-  if (!test::run(QStringLiteral(VD_BINARY_DIR "/tools/vd-screenshot"), {file})) return {};
-  return QImage(file);
-}
-int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
-
 // The disc on screen: a hold counts only from the menu's first frame, which
 // a loaded machine draws a while after the window maps at first.
 bool drawn() {
   return spinFor([] {
     const QPoint c = centre();
-    const QImage img = shot("e2e-round-drawn.png");
+    const QImage img = test::rootShot("e2e-round-drawn.png");
     // On the disc between chips 0 and 1.
     return !img.isNull() && brightness(img.pixelColor(c.x() + 52, c.y() - 125)) > 600;
   }, 10000);
 }
-bool near(QColor a, QColor b, int tolerance = 6) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
-}
+bool near(QColor a, QColor b, int tolerance = 6) { return test::near(a, b, tolerance); }
 
 // Eight clips, "clip 8" the newest; the probe in front with the keyboard.
 struct Desk {
@@ -206,6 +160,32 @@ TEST(RoundMenuOnTheDesktop, EscADeadZoneReleaseAndASecondPressPasteNothing) {
   EXPECT_TRUE(d.app.running());
 }
 
+TEST(RoundMenuOnTheDesktop, ClosedOverTheOpenPanelWithoutAPasteItGivesThePanelTheKeyboardBack) {
+  Desk d;
+  ASSERT_TRUE(d.ready);
+  ASSERT_TRUE(pointTo({800, 500}));
+  ASSERT_TRUE(xdotool({"key", "super+v"}));
+  ASSERT_TRUE(spinFor([] { return test::panelWindow().viewable; }, 8000));
+  settle(300);
+
+  ASSERT_TRUE(tap());
+  ASSERT_TRUE(opens());
+  settle(400);
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  EXPECT_TRUE(closes());
+  // The panel stays open with the keyboard: typing narrows its list and
+  // Return pastes the match into the probe.
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
+  ASSERT_TRUE(test::panelWindow().viewable);
+  ASSERT_TRUE(xdotool({"type", "--delay", "30", "clip 3"}));
+  settle(400);
+  EXPECT_EQ(d.probe.currentText().value_or("?"), "");
+  ASSERT_TRUE(xdotool({"key", "Return"}));
+  EXPECT_EQ(d.probe.waitText("clip 3", 8000), "clip 3");
+  EXPECT_TRUE(spinFor([] { return !test::panelWindow().viewable; }, 5000));
+  EXPECT_FALSE(test::keyboardHeldElsewhere());
+}
+
 TEST(RoundMenuOnTheDesktop, ASnippetPastesItsRenderedTextAndAddsNoClip) {
   Vandrel app;
   {
@@ -311,7 +291,7 @@ TEST(RoundMenuOnTheDesktop, TheDiscItsChipsAndItsCornersWithAndWithoutAComposito
   };
   QImage hold;
   spinFor([&] {
-    hold = shot("e2e-round-hold.png");
+    hold = test::rootShot("e2e-round-hold.png");
     return !hold.isNull() && near(chipColour(hold, 1), QColor("#80828c"));
   }, 8000);
   ASSERT_FALSE(hold.isNull());
@@ -341,7 +321,7 @@ TEST(RoundMenuOnTheDesktop, TheDiscItsChipsAndItsCornersWithAndWithoutAComposito
   ASSERT_TRUE(pointTo(c + QPoint(101, 0)));
   QImage hovered;
   spinFor([&] {
-    hovered = shot("e2e-round-hovered.png");
+    hovered = test::rootShot("e2e-round-hovered.png");
     // 25 px right of its centre lies outside a chip at rest.
     return !hovered.isNull() && brightness(hovered.pixelColor(c.x() + 101 + 25, c.y() + 4)) < brightness(disc) - 60;
   }, 8000);
@@ -360,7 +340,7 @@ TEST(RoundMenuOnTheDesktop, TheDiscItsChipsAndItsCornersWithAndWithoutAComposito
   ASSERT_TRUE(opens());
   QImage click;
   spinFor([&] {
-    click = shot("e2e-round-click.png");
+    click = test::rootShot("e2e-round-click.png");
     return !click.isNull() && click.copy(texts) != hold.copy(texts);
   }, 8000);
   EXPECT_NE(click.copy(texts), hold.copy(texts));
@@ -376,7 +356,7 @@ TEST(RoundMenuOnTheDesktop, TheDiscItsChipsAndItsCornersWithAndWithoutAComposito
   ASSERT_TRUE(opens());
   QImage blended;
   spinFor([&] {
-    blended = shot("e2e-round-compositor.png");
+    blended = test::rootShot("e2e-round-compositor.png");
     return !blended.isNull() && near(chipColour(blended, 1), QColor("#80828c"));
   }, 8000);
   ASSERT_FALSE(blended.isNull());

@@ -15,19 +15,12 @@
 namespace vd {
 namespace {
 
+using test::brightness;
 using test::panelWindow;
 using test::settle;
 using test::spinFor;
 using test::Vandrel;
 using test::xdotool;
-
-QImage shot(const QString& name) {
-  const QString file = QStringLiteral(VD_BINARY_DIR "/") + name;
-  if (!test::run(QStringLiteral(VD_BINARY_DIR "/tools/vd-screenshot"), {file})) return {};
-  return QImage(file);
-}
-
-int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
 
 // The opaque surface is the desktop palette's window colour; through a
 // compositor the glass lets 15 % of what lies behind show.
@@ -37,10 +30,7 @@ QColor glassOver(QColor behind) {
   auto mix = [](int a, int b) { return int(std::lround(0.85 * a + 0.15 * 0.99 * b)); };
   return QColor(mix(w.red(), behind.red()), mix(w.green(), behind.green()), mix(w.blue(), behind.blue()));
 }
-bool near(QColor a, QColor b, int tolerance = 3) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
-}
+bool near(QColor a, QColor b, int tolerance = 3) { return test::near(a, b, tolerance); }
 
 TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShadowAndClicksPass) {
   ASSERT_TRUE(test::run("xsetroot", {"-solid", "#336699"}));
@@ -53,7 +43,7 @@ TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShad
   const int left = g.x() + 36, bottom = g.y() + 558;
   QImage plain;
   spinFor([&] {
-    plain = shot("e2e-panel-no-compositor.png");
+    plain = test::rootShot("e2e-panel-no-compositor.png");
     // Grown to its full width.
     return !plain.isNull() && near(plain.pixelColor(left + 1, bottom - 100), panelColour());
   }, 8000);
@@ -75,7 +65,7 @@ TEST(PanelShape, WithoutACompositorTheDesktopShowsAroundTheSurfaceWithOneTheShad
   ASSERT_TRUE(spinFor([] { return panelWindow().viewable; }));
   QImage blended;
   spinFor([&] {
-    blended = shot("e2e-panel-compositor.png");
+    blended = test::rootShot("e2e-panel-compositor.png");
     // The compositor paints the root itself, far from the panel.
     return !blended.isNull() &&
            near(blended.pixelColor(left + 1, bottom - 100), glassOver(blended.pixelColor(g.x() + 592, 1000)), 4);
@@ -118,7 +108,7 @@ TEST(PanelShape, ACompositorComingAndGoingWhileOpenReshapesTheOpenPanel) {
   auto look = [&](const QString& name, bool glass, auto&& belowIs) {
     QImage img;
     spinFor([&] {
-      img = shot(name);
+      img = test::rootShot(name);
       if (img.isNull()) return false;
       const QColor away = img.pixelColor(g.x() + 592, 1000);
       const QColor surface = img.pixelColor(left + 1, bottom - 100);
