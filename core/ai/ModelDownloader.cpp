@@ -11,7 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -121,6 +120,7 @@ struct ModelDownloader::Engine {
     bool redirect = false;   // a 3xx whose body is thrown away
     bool cancelled = false;  // the job is done with it; its end reports nothing
     std::string contentRange;
+    SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_slist* headers = nullptr;
     curl_slist* resolve = nullptr;
     std::array<char, CURL_ERROR_SIZE> errors{};
@@ -204,7 +204,7 @@ struct ModelDownloader::Engine {
       while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
         if (msg->msg == CURLMSG_DONE) ended(msg->easy_handle, msg->data.result);
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl_multi_poll(multi, nullptr, 0, expireIdle(), nullptr);
     }
     // Nothing more is reported; partial files stay for the next run.
     for (auto& [easy, t] : transfers) curl_multi_remove_handle(multi, easy);
@@ -342,11 +342,8 @@ struct ModelDownloader::Engine {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Engine::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    // The idle limit: below one byte a second for that long ends it.
-    const long idle = std::max(1L, std::lround(seams.idleLimit));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, idle);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, idle);
+    // The idle limit is kept by the queue (expireIdle): libcurl's low-speed
+    // check averages over whole seconds, which is not time without a byte.
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
     if (!seams.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, seams.caFile.c_str());
 
@@ -393,6 +390,7 @@ struct ModelDownloader::Engine {
 
   bool header(Transfer* t, std::string_view line) {
     if (t->cancelled) return false;
+    t->lastActivity = SteadyClock::now();
     if (line.starts_with("HTTP/")) {
       t->contentRange.clear();
       t->redirect = false;
@@ -452,6 +450,7 @@ struct ModelDownloader::Engine {
 
   bool body(Transfer* t, const char* data, std::size_t n) {
     if (t->cancelled) return false;
+    t->lastActivity = SteadyClock::now();
     if (t->redirect) return true;  // a redirect's own page
     Job* job = jobOf(t);
     if (!job || job->paused) {
@@ -485,6 +484,25 @@ struct ModelDownloader::Engine {
     return true;
   }
 
+  // Ends every transfer that went the idle limit without a byte, and
+  // returns the milliseconds until the next could, at most a second.
+  int expireIdle() {
+    const auto now = SteadyClock::now();
+    const auto limit = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seams.idleLimit));
+    auto wait = std::chrono::milliseconds(1000);
+    std::vector<CURL*> idle;
+    for (const auto& [easy, t] : transfers) {
+      const auto left = t->lastActivity + limit - now;
+      if (left <= SteadyClock::duration::zero()) {
+        idle.push_back(easy);
+      } else {
+        wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(left));
+      }
+    }
+    for (CURL* easy : idle) ended(easy, CURLE_OPERATION_TIMEDOUT);
+    return static_cast<int>(wait.count());
+  }
+
   // A transfer's end, outside the callbacks.
   void ended(CURL* easy, CURLcode result) {
     auto it = transfers.find(easy);
@@ -498,7 +516,7 @@ struct ModelDownloader::Engine {
     job->task = nullptr;
     const std::string id = job->model.id;
     if (result != CURLE_OK) {
-      std::string why = t->errors[0] ? t->errors.data() : curl_easy_strerror(result);
+      std::string why = t->errors[0] && result != CURLE_OPERATION_TIMEDOUT ? t->errors.data() : curl_easy_strerror(result);
       while (!why.empty() && (why.back() == '.' || why.back() == ' ' || why.back() == '\n')) why.pop_back();
       if (why.empty()) why = "network problem";
       fail(id, "The download stopped: " + why + ". Press Download to continue where it stopped.");

@@ -27,48 +27,55 @@ Opts withFile(const std::filesystem::path& file, std::string mode = "normal") {
 }  // namespace
 
 TEST_F(Downloader, DownloadsReportingProgressThenVerifiesAndInstallsWithMarkerAndTag) {
-  Opts o;
-  o.size = 64ull << 20;
-  o.seed = 7;
-  DownloadServer server(dir_.path(), o);
-  const LocalModel model = server.model(server.url());
-  auto d = downloader();
-  d->start(model);
-  ASSERT_EQ(reports.settled(), ModelState::installed());
+  for (const bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "https://models.test" : "http://127.0.0.1");
+    Opts o;
+    o.size = 64ull << 20;
+    o.seed = 7;
+    if (tls) o.tls = &ca();
+    DownloadServer server(dir_.path(), o);
+    resolveModelsTest(server);
+    const LocalModel model = server.model(tls ? server.url("models.test") : server.url(), tls ? "tls" : "plain");
+    auto d = downloader();
+    const std::size_t from = reports.size();
+    d->start(model);
+    ASSERT_EQ(reports.settled(from), ModelState::installed());
 
-  const auto all = reports.all();
-  ASSERT_GE(all.size(), 3u);
-  EXPECT_EQ(all.front().state, ModelState::downloading(0, model.bytes)) << "the first report";
-  std::int64_t last = -1;
-  std::optional<std::chrono::steady_clock::time_point> lastPiece;
-  std::size_t i = 1;
-  for (; i < all.size() && all[i].state.kind == Kind::downloading; ++i) {
-    EXPECT_GT(all[i].state.received, last);
-    EXPECT_EQ(all[i].state.total, model.bytes);
-    last = all[i].state.received;
-    if (lastPiece) EXPECT_GE(all[i].at - *lastPiece, std::chrono::milliseconds(190)) << "report " << i;
-    lastPiece = all[i].at;
+    auto all = reports.all();
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(from));
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all.front().state, ModelState::downloading(0, model.bytes)) << "the first report";
+    std::int64_t last = -1;
+    std::optional<std::chrono::steady_clock::time_point> lastPiece;
+    std::size_t i = 1;
+    for (; i < all.size() && all[i].state.kind == Kind::downloading; ++i) {
+      EXPECT_GT(all[i].state.received, last);
+      EXPECT_EQ(all[i].state.total, model.bytes);
+      last = all[i].state.received;
+      if (lastPiece) EXPECT_GE(all[i].at - *lastPiece, std::chrono::milliseconds(190)) << "report " << i;
+      lastPiece = all[i].at;
+    }
+    ASSERT_EQ(i + 2, all.size());
+    EXPECT_EQ(all[i].state, ModelState::verifying());
+    EXPECT_EQ(all[i + 1].state, ModelState::installed());
+
+    const auto file = *store_.fileURL(model);
+    EXPECT_EQ(ModelDownloader::sha256(file), server.sha256());
+    EXPECT_TRUE(store_.isInstalled(model));
+    EXPECT_FALSE(std::filesystem::exists(*store_.partURL(model)));
+    EXPECT_TRUE(std::filesystem::exists(*store_.markerURL(model)));
+    EXPECT_TRUE(read(*store_.backupTagURL(model)).starts_with("Signature: 8a477f597d28d172789f06886806bc55"));
+    EXPECT_EQ(modeOf(*store_.directory(model)), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(d->state(model), ModelState::installed());
+    EXPECT_EQ(server.ranges(), std::vector<std::string>{""});
+
+    // Installed means there is nothing to fetch.
+    const std::size_t before = reports.size();
+    d->start(model);
+    EXPECT_EQ(reports.settled(before), ModelState::installed());
+    EXPECT_EQ(server.ranges().size(), 1u);
   }
-  ASSERT_EQ(i + 2, all.size());
-  EXPECT_EQ(all[i].state, ModelState::verifying());
-  EXPECT_EQ(all[i + 1].state, ModelState::installed());
-
-  const auto file = *store_.fileURL(model);
-  EXPECT_EQ(ModelDownloader::sha256(file), server.sha256());
-  EXPECT_TRUE(store_.isInstalled(model));
-  EXPECT_FALSE(std::filesystem::exists(*store_.partURL(model)));
-  EXPECT_TRUE(std::filesystem::exists(*store_.markerURL(model)));
-  EXPECT_TRUE(read(*store_.backupTagURL(model)).starts_with("Signature: 8a477f597d28d172789f06886806bc55"));
-  EXPECT_EQ(modeOf(*store_.directory(model)), 0700u);
-  EXPECT_EQ(modeOf(file), 0600u);
-  EXPECT_EQ(d->state(model), ModelState::installed());
-  EXPECT_EQ(server.ranges(), std::vector<std::string>{""});
-
-  // Installed means there is nothing to fetch.
-  const std::size_t before = reports.size();
-  d->start(model);
-  EXPECT_EQ(reports.settled(before), ModelState::installed());
-  EXPECT_EQ(server.ranges().size(), 1u);
 }
 
 // A partial file of 1,000 good bytes, and how the server answers the
@@ -373,8 +380,7 @@ TEST_F(Downloader, EndsOnlyATransferIdleForTheLimit) {
     if (c.installs) {
       EXPECT_EQ(end, ModelState::installed());
     } else {
-      ASSERT_EQ(end.kind, Kind::failed);
-      EXPECT_TRUE(end.message.starts_with("The download stopped: ")) << end.message;
+      EXPECT_EQ(end, ModelState::failed(stoppedSentence("Timeout was reached")));
     }
   }
 }
@@ -471,6 +477,15 @@ TEST_F(Downloader, ReportsFolderAndFileFailures) {
     d->start(model);
     EXPECT_EQ(reports.settled(from), ModelState::failed("Couldn't write the model file."));
   }
+  {
+    // A root nobody may write, not even the superuser the tests may run as.
+    ModelDownloader::Seams seams;
+    ModelDownloader d(ModelStore("/proc/vandrel-no-such-folder/Models"), seams);
+    d.setOnState([this](const LocalModel& m, const ModelState& s) { reports.add(m, s); });
+    const std::size_t from = reports.size();
+    d.start(server.model(server.url(), "unwritable-root"));
+    EXPECT_EQ(reports.settled(from), ModelState::failed("Couldn't make the model folder."));
+  }
   struct Case {
     FaultyFileSystem::Step step;
     const char* sentence;
@@ -542,4 +557,24 @@ TEST_F(Downloader, ADigestOutlivedByItsJobChangesNothing) {
   EXPECT_EQ(after, (std::vector<ModelState>{ModelState::verifying(), ModelState::installed()}));
   for (const auto& s : reports.states()) EXPECT_NE(s.kind, Kind::paused);
   EXPECT_EQ(read(*store_.fileURL(model)), read(source));
+}
+
+// Names that would lead out of the model folder never reach the disk.
+TEST_F(Downloader, ModelsWithUnsoundNamesTouchNothingOutsideTheFolder) {
+  DownloadServer server(dir_.path(), Opts{});
+  write(dir_ / "history.db", "the history");
+  LocalModel up = server.model(server.url(), "..");
+  LocalModel escaping = server.model(server.url(), "escaping");
+  escaping.file = "../../history.db";
+  auto d = downloader();
+  for (const LocalModel& model : {up, escaping}) {
+    SCOPED_TRACE(model.id + "/" + model.file);
+    const std::size_t from = reports.size();
+    d->start(model);
+    EXPECT_EQ(reports.settled(from), ModelState::failed("Couldn't make the model folder."));
+    d->remove(model);
+    EXPECT_EQ(d->state(model), ModelState::notInstalled());
+  }
+  EXPECT_EQ(read(dir_ / "history.db"), "the history");
+  EXPECT_TRUE(server.ranges().empty());
 }
