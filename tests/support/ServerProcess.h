@@ -22,14 +22,16 @@ class ServerProcess {
   // Waits up to 30 s for `lines` lines of output; the first must be
   // "port N".
   ServerProcess(std::vector<std::string> args, std::size_t lines = 1) {
+    // Built before the fork: the child of a process with threads may not
+    // allocate.
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }

@@ -52,7 +52,9 @@ TEST_F(Downloader, DownloadsReportingProgressThenVerifiesAndInstallsWithMarkerAn
       EXPECT_GT(all[i].state.received, last);
       EXPECT_EQ(all[i].state.total, model.bytes);
       last = all[i].state.received;
-      if (lastPiece) EXPECT_GE(all[i].at - *lastPiece, std::chrono::milliseconds(190)) << "report " << i;
+      if (lastPiece) {
+        EXPECT_GE(all[i].at - *lastPiece, std::chrono::milliseconds(190)) << "report " << i;
+      }
       lastPiece = all[i].at;
     }
     ASSERT_EQ(i + 2, all.size());
@@ -508,7 +510,9 @@ TEST_F(Downloader, ReportsFolderAndFileFailures) {
     d->start(model);
     EXPECT_EQ(reports.settled(from), ModelState::failed(c.sentence));
     EXPECT_FALSE(store_.isInstalled(model));
-    if (c.partialAfter >= 0) EXPECT_EQ(store_.partialBytes(model), c.partialAfter);
+    if (c.partialAfter >= 0) {
+      EXPECT_EQ(store_.partialBytes(model), c.partialAfter);
+    }
   }
 }
 
