@@ -1,4 +1,5 @@
 #include "app/model/AppModel.h"
+#include "app/preview/ClipImages.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -91,7 +92,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
       storeError_(std::move(parts.storeError)) {
   if (!store_ && !storeError_) storeError_ = "Could not open the history database: no store";
   if (store_) reopen_ = nullptr;
-  imageCache_.setMaxCost(kImageCacheBytes);
+  images_ = std::make_shared<ClipImages>(blobs_.get(), kImageCacheBytes);
   reopenPool_.setMaxThreadCount(1);
 }
 
@@ -101,6 +102,8 @@ AppModel::~AppModel() {
   ocrPool_.waitForDone();
   transformPool_.waitForDone();
   reopenPool_.waitForDone();
+  // The image provider may hold the pictures longer than the files last.
+  images_->setBlobs(nullptr);
   if (sharedModel == this) sharedModel = nullptr;
 }
 
@@ -180,7 +183,12 @@ void AppModel::reopened(OpenedHistory history) {
   reopening_ = false;
   if (storeClosed_) return;  // quitting: what was opened closes with it
   if (!blobs_ || history.store) {
-    if (history.blobs) blobs_ = std::move(history.blobs);
+    if (history.blobs) {
+      // Only a history that could not be opened at start is replaced, so no
+      // picture of its clips can be on its way from the old files.
+      blobs_ = std::move(history.blobs);
+      images_->setBlobs(blobs_.get());
+    }
   }
   if (storeError_ != history.storeError) {
     storeError_ = history.storeError;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -40,6 +39,7 @@ namespace vd {
 
 class AICoordinator;
 class AlertService;
+class ClipImages;
 struct Recognition;
 class CaptureSource;
 class KeySynth;
@@ -171,6 +171,15 @@ class AppModel : public QObject, public CaptureSink {
 
   // Tags and boards.
   void addTag(const ClipRecord& clip, const std::string& tag);
+  // A failure is ignored: the reload shows what the store holds.
+  void removeTag(const ClipRecord& clip, const std::string& tag);
+  // Clears a stored secret's expiry. A store error is shown instead of
+  // the success text.
+  void keep(const ClipRecord& clip);
+  // The link as first copied, pasted into the application in front, or
+  // put on the clipboard as a plain copy of any program's.
+  void pasteOriginal(const ClipRecord& clip);
+  void copyOriginal(const ClipRecord& clip);
   // Blank names (spaces and tabs) make no board. A store error is shown.
   void newBoard(const std::string& name, const std::optional<ClipRecord>& adding);
   // A stored clip's pinned flag and board; a store error is shown.
@@ -195,6 +204,10 @@ class AppModel : public QObject, public CaptureSink {
   // The diff sheet was dismissed.
   Q_INVOKABLE void clearDiffPair() { setDiffPair(std::nullopt); }
   std::optional<QImage> image(const ClipRecord& clip);
+  // The image clips' pictures, which the preview's image provider also
+  // reads from its worker threads.
+  ClipImages& images() { return *images_; }
+  std::shared_ptr<ClipImages> sharedImages() const { return images_; }
   void pause(std::optional<int> minutes);
 
   // AI actions on one clip; every outcome ends in a toast.
@@ -264,6 +277,8 @@ class AppModel : public QObject, public CaptureSink {
   bool reopening() const { return reopening_; }
   HistoryStore* store() const { return store_.get(); }
   AICoordinator* ai() const { return ai_; }
+  Clock* clock() const { return clock_; }
+  ModelSettings* settings() const { return settings_; }
   BlobFiles* blobFiles() const { return blobs_.get(); }
 
   // Qt faces of the published state, for the views.
@@ -433,7 +448,7 @@ class AppModel : public QObject, public CaptureSink {
   std::optional<std::uint64_t> totalsVersion_;
   // The pending disarm of queue capture; a new arming restarts it.
   Clock::TimerId disarmTimer_ = 0;
-  QCache<std::int64_t, QImage> imageCache_;
+  std::shared_ptr<ClipImages> images_;
   QThreadPool ocrPool_;
   QThreadPool transformPool_;
   QThreadPool reopenPool_;

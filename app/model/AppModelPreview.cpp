@@ -1,34 +1,19 @@
 // What the preview and the status menu ask of the model: the two-clip diff,
-// an image clip's picture, and pausing capture.
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
-
+// an image clip's picture, a secret kept, a tag removed, a cleaned link's
+// original, and pausing capture.
 #include "app/model/AppModel.h"
 #include "app/model/ModelSettings.h"
+#include "app/paste/PasteService.h"
+#include "app/preview/ClipImages.h"
 #include "core/settings/Preferences.h"
 #include "platform/Clock.h"
-#include "platform/ImageCodec.h"
+#include "platform/Pasteboard.h"
 
 namespace vd {
 
 namespace {
 
 constexpr Date kDistantFuture = Preferences::kDistantFuture;
-
-std::optional<QImage> decode(const Bytes& data) {
-  QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-  QBuffer buffer(&bytes);
-  QImageReader reader(&buffer);
-  // A payload that claims more pixels than any copy may carry is not
-  // decoded at all.
-  const QSize size = reader.size();
-  if (size.isValid() && (long long)size.width() * size.height() > ImageCodec::kMaxPixels) return std::nullopt;
-  reader.setAllocationLimit(int(ImageCodec::kMaxPixels * 4 / (1024 * 1024)) + 1);
-  QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
-  return image;
-}
 
 }  // namespace
 
@@ -45,19 +30,51 @@ void AppModel::diffSelected() {
 
 std::optional<QImage> AppModel::image(const ClipRecord& clip) {
   if (clip.kind != ClipKind::image) return std::nullopt;
-  if (QImage* cached = imageCache_.object(clip.id)) return *cached;
-  std::optional<QImage> found;
-  if (clip.blobHash && blobs_) {
-    const auto colon = clip.blobHash->find(':');
-    if (colon != std::string::npos)
-      if (auto plain = blobs_->load(clip.blobHash->substr(colon + 1))) found = decode(*plain);
+  images_->remember(clip);
+  return images_->load(clip.id);
+}
+
+void AppModel::removeTag(const ClipRecord& clip, const std::string& tag) {
+  if (clip.id < 1) return;
+  if (!store_) {
+    sayUnavailable();
+    return;
   }
-  if (!found && clip.thumbnail) found = decode(*clip.thumbnail);
-  if (!found) return std::nullopt;
-  // Bounded by the decoded size: nothing on Linux evicts under memory
-  // pressure. An image larger than the whole cache is not kept.
-  imageCache_.insert(clip.id, new QImage(*found), std::max<qsizetype>(1, found->sizeInBytes()));
-  return found;
+  try {
+    store_->removeTag(clip.id, tag);
+  } catch (const std::exception&) {
+  }
+  reload();
+}
+
+void AppModel::keep(const ClipRecord& clip) {
+  if (clip.id < 1) return;
+  if (!store_) {
+    sayUnavailable();
+    return;
+  }
+  // The secret would still go at its expiry: saying it was kept would be
+  // false.
+  std::optional<std::string> failure;
+  try {
+    store_->keep(clip.id);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  flash(failure.value_or("Kept in history"));
+  reload();
+}
+
+void AppModel::pasteOriginal(const ClipRecord& clip) {
+  if (!clip.original) return;
+  if (PasteService* service = paster()) service->paste(clip, PasteMode::text(*clip.original), false);
+}
+
+void AppModel::copyOriginal(const ClipRecord& clip) {
+  if (!clip.original || !pasteboard_) return;
+  // No marker of ours: the watcher takes it for any program's copy.
+  const Bytes text(clip.original->begin(), clip.original->end());
+  pasteboard_->write({Pasteboard::Item{{"public.utf8-plain-text", text}}});
 }
 
 void AppModel::pause(std::optional<int> minutes) {

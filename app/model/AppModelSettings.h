@@ -12,6 +12,7 @@ class AppModelSettings final : public ModelSettings {
   explicit AppModelSettings(Settings& settings) : settings_(settings) {}
 
   int codeSeconds() override { return settings_.values().codeSeconds; }
+  int secretHours() override { return settings_.values().secretHours; }
   bool wipeSecretsFromClipboard() override { return settings_.values().wipeSecretsFromClipboard; }
   bool notchPopup() override { return settings_.values().notchPopup; }
   bool dontSaveSecrets() override { return settings_.values().dontSaveSecrets; }

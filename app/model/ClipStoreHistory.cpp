@@ -32,6 +32,8 @@ void ClipStoreHistory::markRecognised(std::int64_t id, bool qrCode) {
 }
 
 void ClipStoreHistory::addTag(std::int64_t id, const std::string& tag) { db_->addTag(id, tag); }
+void ClipStoreHistory::removeTag(std::int64_t id, const std::string& tag) { db_->removeTag(id, tag); }
+void ClipStoreHistory::keep(std::int64_t id) { db_->keep(id); }
 void ClipStoreHistory::addToBoard(std::int64_t clip, std::int64_t board) { db_->add(clip, board); }
 std::int64_t ClipStoreHistory::createBoard(const std::string& name) { return db_->createBoard(name); }
 void ClipStoreHistory::enqueue(std::int64_t clip) { db_->enqueue(clip); }

@@ -26,6 +26,8 @@ class ClipStoreHistory final : public HistoryStore {
   void setOCR(std::int64_t id, const std::string& text) override;
   void markRecognised(std::int64_t id, bool qrCode) override;
   void addTag(std::int64_t id, const std::string& tag) override;
+  void removeTag(std::int64_t id, const std::string& tag) override;
+  void keep(std::int64_t id) override;
   void addToBoard(std::int64_t clip, std::int64_t board) override;
   std::int64_t createBoard(const std::string& name) override;
   void enqueue(std::int64_t clip) override;

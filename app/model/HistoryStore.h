@@ -48,6 +48,10 @@ class HistoryStore {
   // Appends " · " and the marker to the clip's meta unless it has one.
   virtual void markRecognised(std::int64_t id, bool qrCode) = 0;
   virtual void addTag(std::int64_t id, const std::string& tag) = 0;
+  // A tag the clip does not carry changes nothing.
+  virtual void removeTag(std::int64_t id, const std::string& tag) = 0;
+  // Clears the clip's expiry, so a detected secret stays.
+  virtual void keep(std::int64_t id) = 0;
   virtual void addToBoard(std::int64_t clip, std::int64_t board) = 0;
   // The board of that name, made when there is none; its id.
   virtual std::int64_t createBoard(const std::string& name) = 0;

@@ -16,6 +16,8 @@ class ModelSettings {
   virtual ~ModelSettings() = default;
 
   virtual int codeSeconds() = 0;
+  // Hours a detected secret stays in the history.
+  virtual int secretHours() { return 24; }
   virtual bool wipeSecretsFromClipboard() = 0;
   virtual bool notchPopup() = 0;
   virtual bool dontSaveSecrets() = 0;

@@ -9,6 +9,7 @@
 
 #include "app/kit/AppIconProvider.h"
 #include "app/model/AppModel.h"
+#include "app/preview/ClipImageProvider.h"
 #include "app/panel/NotchPanel.h"
 #include "app/panel/PanelState.h"
 #include "app/settings/Settings.h"
@@ -37,6 +38,8 @@ void registerTypes(QQmlApplicationEngine& engine) {
 std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& state, AppModel& model, Clock& clock,
                                    std::function<void(const std::string&)> log, const QUrl& rootUrl) {
   registerTypes(engine);
+  if (!engine.imageProvider(ClipImageProvider::kProviderName))
+    engine.addImageProvider(ClipImageProvider::kProviderName, new ClipImageProvider(model.sharedImages()));
   auto fail = [&](const QString& why) -> std::unique_ptr<PanelWindow> {
     if (log) log("panel view: " + why.trimmed().toStdString());
     return nullptr;

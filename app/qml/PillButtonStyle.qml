@@ -10,6 +10,8 @@ T.Button {
   id: button
   property bool prominent: false
   property bool compact: false
+  // A symbol before the title; none when empty.
+  property string symbol: ""
 
   readonly property real pillHeight: prominent && !compact ? 38 : 30
   readonly property real sidePadding: prominent ? (compact ? 16 : 18) : 14
@@ -22,16 +24,31 @@ T.Button {
   bottomPadding: 0
   opacity: prominent && down ? 0.85 : 1
 
-  contentItem: Text {
-    id: label
-    text: button.text
-    font.family: Kit.uiFamily
-    font.pixelSize: button.prominent && !button.compact ? 15 : 13
-    font.weight: button.prominent ? Font.DemiBold : Font.Medium
-    color: button.prominent ? "white" : Surf.primary
-    horizontalAlignment: Text.AlignHCenter
-    verticalAlignment: Text.AlignVCenter
-    elide: Text.ElideRight
+  contentItem: Item {
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    Row {
+      id: label
+      anchors.centerIn: parent
+      spacing: 6
+      SymbolIcon {
+        visible: button.symbol !== ""
+        anchors.verticalCenter: parent.verticalCenter
+        name: button.symbol
+        size: title.font.pixelSize
+        color: title.color
+      }
+      Text {
+        id: title
+        anchors.verticalCenter: parent.verticalCenter
+        text: button.text
+        font.family: Kit.uiFamily
+        font.pixelSize: button.prominent && !button.compact ? 15 : 13
+        font.weight: button.prominent ? Font.DemiBold : Font.Medium
+        color: button.prominent ? "white" : Surf.primary
+        elide: Text.ElideRight
+      }
+    }
   }
 
   background: Item {

@@ -63,9 +63,15 @@ Item {
       x: 372 + 14
       width: parent.width - x
       height: parent.height
+      PreviewPane {
+        objectName: "previewPane"
+        visible: view.scopeKind !== "snippets" && view.scopeKind !== "queue"
+        anchors.fill: parent
+        appModel: view.appModel
+      }
       PanePlaceholder {
-        objectName: view.scopeKind === "snippets" ? "snippetEditor"
-                    : view.scopeKind === "queue" ? "queuePane" : "previewPane"
+        objectName: view.scopeKind === "snippets" ? "snippetEditor" : "queuePane"
+        visible: view.scopeKind === "snippets" || view.scopeKind === "queue"
         anchors.fill: parent
       }
     }

@@ -140,13 +140,13 @@ class BrowserDesk {
     return panel.copy(onScreen(i).translated(-onScreen(item("mainView")).topLeft()));
   }
   // The screen under the open surface, written as a PNG into the build
-  // folder under `name`.
-  QImage panelShot(const std::string& name) const {
+  // folder's screenshots/<folder>/ under `name`.
+  QImage panelShot(const std::string& name, const std::string& folder = "browser") const {
     // The main view only: the clear margin below the outline would throw
     // off the reading's threshold.
     QQuickItem* s = item("mainView");
     QImage image = shot().copy(onScreen(s));
-    const auto dir = std::filesystem::path(VD_BINARY_DIR) / "screenshots" / "browser";
+    const auto dir = std::filesystem::path(VD_BINARY_DIR) / "screenshots" / folder;
     std::filesystem::create_directories(dir);
     image.save(QString::fromStdString((dir / (name + ".png")).string()));
     return image;

@@ -145,6 +145,14 @@ class FakeHistory : public HistoryStore {
     auto& tags = rows[id].tags;
     if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
   }
+  void removeTag(std::int64_t id, const std::string& tag) override {
+    check("removeTag");
+    if (rows.count(id)) std::erase(rows[id].tags, tag);
+  }
+  void keep(std::int64_t id) override {
+    check("keep");
+    if (rows.count(id)) rows[id].expires.reset();
+  }
   void addToBoard(std::int64_t clip, std::int64_t board) override {
     check("addToBoard");
     if (!onBoard(clip, board)) boardPairs.emplace_back(board, clip);

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "ModelFakes.h"
+#include "StoreRig.h"
 #include "app/model/AppModelSettings.h"
 #include "app/model/BlobStoreFiles.h"
 #include "app/model/ClipStoreHistory.h"
@@ -33,21 +34,6 @@ using namespace vd::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-Bytes keyOf(unsigned char fill) { return Bytes(32, fill); }
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char tmpl[] = "/tmp/vd-model-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path / name; }
-};
 
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -546,30 +532,6 @@ TEST(ModelOpening, TheKeyIsFetchedUnderTheLockAndNeverRemadeForAHistory) {
   ASSERT_TRUE(h.store) << h.storeError.value_or("");
   EXPECT_EQ(fresh.keyring.addCalls(), 1);
 }
-
-// A rig whose model works on the real database and blob files.
-struct StoreRig : ModelRig {
-  TempFolder dir;
-  ClipStore* db = nullptr;
-  BlobStore* blobStore = nullptr;
-
-  StoreRig() : ModelRig(false) {
-    auto store = std::make_unique<ClipStore>((dir / "history.db").string(), keyOf(3), ClipStore::Tokenizer::trigram);
-    db = store.get();
-    auto bs = std::make_unique<BlobStore>(dir / "blobs", keyOf(3));
-    blobStore = bs.get();
-    AppModel::Parts parts;
-    parts.store = std::make_unique<ClipStoreHistory>(std::move(store));
-    parts.blobs = std::make_unique<BlobStoreFiles>(std::move(bs));
-    parts.settings = &settings;
-    parts.capture = &capture;
-    parts.clock = &clock;
-    parts.panel = &panel;
-    parts.ai = &ai;
-    parts.log = [this](const std::string& l) { logLines.push_back(l); };
-    model = std::make_unique<AppModel>(std::move(parts));
-  }
-};
 
 TEST(ModelOnStore, UndoRestoresTheWholeClip) {
   StoreRig rig;

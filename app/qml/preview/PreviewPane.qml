@@ -1,0 +1,74 @@
+// The right-hand pane of the browser: the multi-selection pane, the card of
+// the selected clip, or "Nothing selected". What the card's controls keep
+// between redraws belongs to one clip: a card for another id starts masked,
+// on the first paste-as choice, with the tag field closed and empty,
+// whatever the pane showed in between.
+import QtQuick
+import Vandrel
+
+Item {
+  id: pane
+  required property QtObject appModel
+
+  readonly property var selectedClip: {
+    const id = appModel.selection
+    if (id === undefined || id === null) return null
+    const list = appModel.clips
+    for (let i = 0; i < list.length; ++i)
+      if (list[i].id === id) return list[i]
+    return null
+  }
+  readonly property bool showsMulti: appModel.multi.length >= 2
+  readonly property string shows: showsMulti ? "multi" : selectedClip ? "single" : "nothing"
+
+  // The view-local state and the clip it belongs to.
+  property var stateFor: null
+  property bool reveal: false
+  property string newTag: ""
+  property int choice: 0
+  property bool addingTag: false
+
+  function follow(id) {
+    if (id === stateFor) return
+    stateFor = id
+    reveal = false
+    newTag = ""
+    choice = 0
+    addingTag = false
+  }
+  Connections {
+    target: pane.appModel
+    function onSelectionChanged() { pane.follow(pane.appModel.selection) }
+  }
+  Component.onCompleted: follow(appModel.selection)
+
+  // Until the multi-selection pane's own view lands: its place.
+  CardSurface {
+    objectName: "multiPane"
+    visible: pane.shows === "multi"
+    anchors.fill: parent
+  }
+
+  PreviewCard {
+    id: card
+    objectName: "previewCard"
+    visible: pane.shows === "single"
+    anchors.fill: parent
+    pane: pane
+    appModel: pane.appModel
+    clip: pane.shows === "single" ? pane.selectedClip : null
+  }
+
+  CardSurface {
+    objectName: "nothingSelected"
+    visible: pane.shows === "nothing"
+    anchors.fill: parent
+    Text {
+      anchors.centerIn: parent
+      text: "Nothing selected"
+      font.family: Kit.uiFamily
+      font.pixelSize: 13
+      color: Surf.secondary
+    }
+  }
+}
