@@ -1,11 +1,11 @@
 // Below a link whose trackers were removed: what was removed, that the
 // clean link is pasted, and the original on offer.
 import QtQuick
-import QtQuick.Controls as C
 import Vandrel
 
 Item {
   id: note
+  required property Item pane
   required property QtObject appModel
   property var clip: null
   property var words: ({})
@@ -57,16 +57,11 @@ Item {
     color: Surf.accent
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: text
-    Accessible.onPressAction: menu.open()
-    TapHandler { onTapped: menu.open() }
+    Accessible.onPressAction: note.pane.openMenu(menu, showOriginal, true)
+    TapHandler { onTapped: note.pane.openMenu(menu, showOriginal, true) }
 
-    C.Popup {
+    Component {
       id: menu
-      objectName: "originalMenu"
-      x: showOriginal.width - width
-      y: showOriginal.height + 4
-      padding: 0
-      background: null
       MenuCard {
         width: 300
         Text {
@@ -86,16 +81,18 @@ Item {
           objectName: "pasteOriginal"
           title: "Paste original link"
           onAction: {
-            menu.close()
-            PreviewActions.pasteOriginal(note.appModel, note.clip.id)
+            const model = note.appModel, id = note.clip.id
+            note.pane.closeMenu()
+            PreviewActions.pasteOriginal(model, id)
           }
         }
         MenuItem {
           objectName: "copyOriginal"
           title: "Copy original link"
           onAction: {
-            menu.close()
-            PreviewActions.copyOriginal(note.appModel, note.clip.id)
+            const model = note.appModel, id = note.clip.id
+            note.pane.closeMenu()
+            PreviewActions.copyOriginal(model, id)
           }
         }
       }

@@ -49,7 +49,8 @@ CardSurface {
       words: card.words
     }
 
-    // The notes, then the paste-as and action rows, from the bottom edge up.
+    // The notes, then the action row with its paste-as choices, from the
+    // bottom edge up.
     Column {
       id: below
       width: parent.width
@@ -67,6 +68,7 @@ CardSurface {
 
       CleanedLinkNote {
         objectName: "cleanedNote"
+        pane: card.pane
         visible: !!card.clip && card.words.original !== undefined
         width: parent.width
         appModel: card.appModel
@@ -74,17 +76,13 @@ CardSurface {
         words: card.words
       }
 
-      // The paste-as choices and the action row have views of their own.
-      Item {
-        objectName: "pasteAsRow"
-        visible: false
-        width: parent.width
-        height: 0
-      }
-      Item {
+      // The paste-as choices and Copy, Add to queue, Tools and Paste.
+      ActionRow {
         objectName: "actionRow"
         width: parent.width
-        height: 38
+        height: implicitHeight
+        appModel: card.appModel
+        clip: card.clip
       }
     }
   }

@@ -28,7 +28,19 @@ Item {
   property int choice: 0
   property bool addingTag: false
 
+  // The one menu open in the pane, as a component shown at a point.
+  property Component menu: null
+  property point menuAt
+  property bool menuFromRight: false
+  function openMenu(component, anchor, fromRight) {
+    menuAt = anchor.mapToItem(pane, fromRight ? anchor.width : 0, anchor.height + 4)
+    menuFromRight = fromRight
+    menu = component
+  }
+  function closeMenu() { menu = null }
+
   function follow(id) {
+    closeMenu()
     if (id === stateFor) return
     stateFor = id
     reveal = false
@@ -42,11 +54,14 @@ Item {
   }
   Component.onCompleted: follow(appModel.selection)
 
-  // Until the multi-selection pane's own view lands: its place.
   CardSurface {
     objectName: "multiPane"
     visible: pane.shows === "multi"
     anchors.fill: parent
+    MultiSelectionPane {
+      anchors.fill: parent
+      appModel: pane.appModel
+    }
   }
 
   PreviewCard {
@@ -69,6 +84,24 @@ Item {
       font.family: Kit.uiFamily
       font.pixelSize: 13
       color: Surf.secondary
+    }
+  }
+
+  // Over everything: a press beside the menu closes it.
+  Item {
+    objectName: "menuLayer"
+    anchors.fill: parent
+    visible: pane.menu !== null
+    z: 10
+    MouseArea {
+      anchors.fill: parent
+      acceptedButtons: Qt.AllButtons
+      onPressed: pane.closeMenu()
+    }
+    Loader {
+      sourceComponent: pane.menu
+      x: pane.menuFromRight ? pane.menuAt.x - width : pane.menuAt.x
+      y: pane.menuAt.y
     }
   }
 }

@@ -190,6 +190,9 @@ TEST(BrowserStates, EachStateShowsItsTexts) {
     for (const auto& want : s.tree) EXPECT_TRUE(has(tree, want)) << want << " in the tree:\n" << tree;
     const QImage shot = desk.panelShot(std::string("state-") + s.name);
     std::string read = BrowserDesk::read(shot);
+    // The list is read again on its own, so the preview's larger type beside
+    // it cannot throw the lines of the reading off.
+    read += "\n" + BrowserDesk::read(desk.under(shot, desk.item("clipColumn")));
     // The notice's small coloured type is read again, larger.
     if (desk.item("notice")->isVisible()) read += "\n" + BrowserDesk::read(desk.under(shot, desk.item("notice")), 4);
     for (const auto& want : s.read) EXPECT_TRUE(test::readHas(read, want)) << want << " read:\n" << read;
