@@ -582,3 +582,59 @@ TEST_F(Downloader, ModelsWithUnsoundNamesTouchNothingOutsideTheFolder) {
   EXPECT_EQ(read(dir_ / "history.db"), "the history");
   EXPECT_TRUE(server.ranges().empty());
 }
+
+// Several models download at once, each its own job, and a receiver may
+// ask for a state from inside its report.
+TEST_F(Downloader, RunsSeveralDownloadsAtOnce) {
+  Opts o;
+  o.size = 200'000;
+  o.mode = "trickle";
+  o.piece = 20'000;
+  o.trickleMs = 30;
+  o.seed = 1;
+  DownloadServer first(dir_.path(), o);
+  o.seed = 2;
+  DownloadServer second(dir_.path(), o);
+  const LocalModel a = first.model(first.url(), "first");
+  const LocalModel b = second.model(second.url(), "second");
+  auto d = downloader();
+  d->setProgressInterval(0);
+  std::mutex mutex;
+  std::vector<std::pair<std::string, ModelState>> seen;
+  d->setOnState([&](const LocalModel& m, const ModelState& s) {
+    const ModelState now = d->state(m);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.emplace_back(m.id, now);
+    }
+    reports.add(m, s);
+  });
+  d->start(a);
+  d->start(b);
+  ASSERT_TRUE(reports.waitFor([](const std::vector<Reports::Report>& all) {
+    int installed = 0;
+    for (const auto& r : all) installed += r.state == ModelState::installed();
+    return installed == 2;
+  }));
+  EXPECT_TRUE(store_.isInstalled(a));
+  EXPECT_TRUE(store_.isInstalled(b));
+  // Both were under way together: each had bytes before the other ended.
+  const auto all = reports.all();
+  auto index = [&](const std::string& id, const std::function<bool(const ModelState&)>& is) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].id == id && is(all[i].state)) return i;
+    }
+    return all.size();
+  };
+  auto firstBytes = [&](const std::string& id) {
+    return index(id, [](const ModelState& s) { return s.kind == Kind::downloading && s.received > 0; });
+  };
+  auto end = [&](const std::string& id) {
+    return index(id, [](const ModelState& s) { return s.kind == Kind::verifying; });
+  };
+  EXPECT_LT(firstBytes("first"), end("second"));
+  EXPECT_LT(firstBytes("second"), end("first"));
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().second, ModelState::installed());
+}
