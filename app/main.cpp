@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
   X11DisplayPrefs displayPrefs;
   QQmlApplicationEngine engine;
   RoundMenuController* roundMenu = nullptr;
+  // Alerts with the panel closed; over the open panel it draws its own.
+  DialogAlerts statusAlerts;
   PanelController panel({
       workspace,
       screens,
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
       [] { return QGuiApplication::modalWindow() != nullptr; },
       [](const std::string& line) { logInfo(line); },
       &pasteboard,
+      &statusAlerts,
   });
   // The open panel's window while it holds the keyboard: it keeps it
   // through a capture and gets it back when the overlays go.
@@ -212,7 +215,6 @@ int main(int argc, char** argv) {
   });
   roundMenu = &wheel;
   QtStatusItem tray;
-  DialogAlerts statusAlerts;
   StatusItemController statusItem({
       tray,
       settings,
@@ -286,7 +288,7 @@ int main(int argc, char** argv) {
       ai,
       [&] {
         ModelWiring wiring{data,   keyring,  watcher, pasteboard, recognizer, clock,     trust,
-                           settings, panel, ai,      {},         &lock,      &keySynth, nullptr,
+                           settings, panel, ai,      {},         &lock,      &keySynth, &panel.prompt(),
                            &payloadSaver};
         panel.setModel(&wiring.makeShared());
         wheel.setModel(AppModel::shared());

@@ -11,6 +11,7 @@
 #include "app/ai/AICoordinator.h"
 #include "app/model/BlobFiles.h"
 #include "app/model/CaptureSource.h"
+#include "app/model/ClipMenu.h"
 #include "app/model/ModelSettings.h"
 #include "app/panel/PanelService.h"
 #include "app/paste/ModelPasteHost.h"
@@ -94,6 +95,7 @@ AppModel::AppModel(Parts parts, QObject* parent)
   if (store_) reopen_ = nullptr;
   images_ = std::make_shared<ClipImages>(blobs_.get(), kImageCacheBytes);
   reopenPool_.setMaxThreadCount(1);
+  clipMenu_ = std::make_unique<ClipMenu>(*this);
 }
 
 AppModel::~AppModel() {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QVariant>
 
@@ -40,6 +41,7 @@ namespace vd {
 class AICoordinator;
 class AlertService;
 class ClipImages;
+class ClipMenu;
 struct Recognition;
 class CaptureSource;
 class KeySynth;
@@ -91,6 +93,8 @@ class AppModel : public QObject, public CaptureSink {
   // A plain flag the main view keeps equal to the search field's focus.
   Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused)
   Q_PROPERTY(QVariantMap shortcuts READ shortcutsVariant NOTIFY shortcutsChanged)
+  // The context menu of a clip row.
+  Q_PROPERTY(QObject* clipMenu READ clipMenuObject CONSTANT)
 
  public:
   // What a model works with. The store may be absent (it could not be
@@ -185,6 +189,11 @@ class AppModel : public QObject, public CaptureSink {
   // A stored clip's pinned flag and board; a store error is shown.
   void setPinned(const ClipRecord& clip, bool pinned);
   void addToBoard(const ClipRecord& clip, std::int64_t board);
+  // The new-board prompt without a clip, as the scope menu opens it.
+  Q_INVOKABLE void askNewBoard();
+  // Every tag in use, most used first; read from the store at each call,
+  // and empty when it cannot be read.
+  Q_INVOKABLE QStringList allTags() const;
 
   // Clips derived from others. saveDerived answers whether the text was
   // kept (stored, or held in memory as a one-time code); when it was not,
@@ -279,6 +288,9 @@ class AppModel : public QObject, public CaptureSink {
   AICoordinator* ai() const { return ai_; }
   Clock* clock() const { return clock_; }
   ModelSettings* settings() const { return settings_; }
+  AlertService* alerts() const { return alerts_; }
+  ClipMenu& clipMenu() { return *clipMenu_; }
+  QObject* clipMenuObject() const;
   BlobFiles* blobFiles() const { return blobs_.get(); }
 
   // Qt faces of the published state, for the views.
@@ -454,6 +466,7 @@ class AppModel : public QObject, public CaptureSink {
   QThreadPool reopenPool_;
   std::unique_ptr<PasteHost> pasteHost_;
   std::unique_ptr<PasteService> paster_;
+  std::unique_ptr<ClipMenu> clipMenu_;
 };
 
 }  // namespace vd

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "app/model/AppModel.h"
+#include "app/model/ClipMenu.h"
+#include "app/model/NewBoardPrompt.h"
 
 namespace vd {
 
@@ -85,5 +87,16 @@ void AppModel::newBoard(const std::string& name, const std::optional<ClipRecord>
   }
   reload();
 }
+
+void AppModel::askNewBoard() { NewBoardPrompt::ask(*this, std::nullopt); }
+
+QStringList AppModel::allTags() const {
+  QStringList out;
+  if (store_)
+    for (const auto& t : store_->allTags()) out << QString::fromStdString(t);
+  return out;
+}
+
+QObject* AppModel::clipMenuObject() const { return clipMenu_.get(); }
 
 }  // namespace vd

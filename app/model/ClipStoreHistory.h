@@ -41,6 +41,7 @@ class ClipStoreHistory final : public HistoryStore {
   std::vector<Board> boards() override;
   int count() override;
   std::vector<SourceApp> apps() override;
+  std::vector<std::string> allTags() override { return db_->allTags(); }
   std::vector<std::string> blobReferences() override;
   std::optional<std::uint64_t> dataVersion() override { return db_->dataVersion(); }
   ClipStore* database() override { return db_.get(); }

@@ -70,6 +70,9 @@ class HistoryStore {
   virtual std::vector<Board> boards() = 0;
   virtual int count() = 0;
   virtual std::vector<SourceApp> apps() = 0;
+  // Every tag in use, most used first, equal counts by name; empty when it
+  // cannot be read.
+  virtual std::vector<std::string> allTags() { return {}; }
 
   // Every blob reference a stored clip holds, however many clips there are.
   // Throws when the clips cannot be read: the caller must not take an

@@ -4,6 +4,7 @@
 
 #include "app/ai/AICoordinator.h"
 #include "app/model/AppModel.h"
+#include "app/model/ClipMenu.h"
 #include "app/paste/PasteService.h"
 #include "core/panel/PanelPlacement.h"
 #include "core/panel/SpringCurve.h"
@@ -49,7 +50,12 @@ QEasingCurve PanelController::qrSpring() {
 }
 double PanelController::qrSpringSeconds() { return kQRSpring.duration(); }
 
-PanelController::PanelController(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
+PanelController::PanelController(Deps deps, QObject* parent)
+    : QObject(parent),
+      deps_(std::move(deps)),
+      prompt_([this] { return state_.mode() == PanelMode::open; }, deps_.alertsElsewhere) {
+  state_.setPrompt(&prompt_);
+}
 
 PanelController::~PanelController() {
   *alive_ = false;
@@ -193,8 +199,11 @@ void PanelController::close(bool animated) {
   stopPopupClock();
   if (windowDismisser_) windowDismisser_->stop();
   state_.setQR(std::nullopt);
+  // What was asked over the panel goes with it, answered as dismissed.
+  prompt_.dismissAll();
   if (model_) {
     model_->setPanelMenu(std::nullopt);
+    model_->clipMenu().close();
     // The diff sheet has no button of its own: left set it would come back
     // with every opening.
     model_->setDiffPair(std::nullopt);
@@ -242,6 +251,7 @@ void PanelController::showQR(const std::string& payload) {
 
 bool PanelController::handle(const KeyPress& key) {
   if (!model_) return false;
+  if (layerUp()) return layerKey(key);
   const std::uint32_t m = key.modifiers;
   const bool command = m & Shortcut::Ctrl, shift = m & Shortcut::Shift, option = m & Shortcut::Alt,
              control = m & Shortcut::Super;
@@ -288,9 +298,7 @@ bool PanelController::handle(const KeyPress& key) {
       return true;
     }
     case kEscape:
-      // The diff sheet has no other way out by the keyboard.
-      if (model_->diffPair()) model_->setDiffPair(std::nullopt);
-      else if (state_.qr()) close(true);
+      if (state_.qr()) close(true);
       else if (model_->permissionCard()) model_->setPermissionCard(std::nullopt);
       else if (model_->panelMenu()) model_->setPanelMenu(std::nullopt);
       else if (asking) ai->setAskState(std::nullopt);
@@ -369,6 +377,30 @@ bool PanelController::handle(const KeyPress& key) {
   return false;
 }
 
+bool PanelController::layerUp() const {
+  return prompt_.shown() || (model_ && (model_->clipMenu().isOpen() || model_->diffPair()));
+}
+
+bool PanelController::layerKey(const KeyPress& key) {
+  // Esc closes the topmost layer: the prompt can open over a menu's verb,
+  // and either over the diff sheet.
+  if (key.keysym == kEscape) {
+    if (prompt_.shown()) prompt_.dismiss();
+    else if (model_->clipMenu().isOpen()) model_->clipMenu().close();
+    else model_->setDiffPair(std::nullopt);
+    return true;
+  }
+  if (key.keysym == kReturn || key.keysym == kEnter) {
+    if (prompt_.shown()) prompt_.confirm();
+    return true;
+  }
+  // A field of the layer's own (the prompt's) gets its keys; nothing
+  // reaches the list or the search field behind the layer.
+  const std::unique_ptr<FocusedText> text = panel_ ? panel_->focusedText() : nullptr;
+  if (text && text->editable() && !model_->searchFocused()) return false;
+  return true;
+}
+
 bool PanelController::place() {
   const std::vector<ScreenInfo> screens = deps_.screens.screens();
   const ScreenPoint pointer = deps_.screens.pointer().value_or(ScreenPoint{0, 0});
@@ -425,7 +457,10 @@ void PanelController::resetExit() {
 PanelDismisser& PanelController::windowDismisser() {
   if (!windowDismisser_) {
     PanelDismisser::Deps d{deps_.monitors, deps_.workspace, deps_.hotkeys,
-                           [this] { return (panel_ && panel_->hasModalLayer()) || (deps_.modalWindow && deps_.modalWindow()); },
+                           [this] {
+                             return prompt_.shown() || (panel_ && panel_->hasModalLayer()) ||
+                                    (deps_.modalWindow && deps_.modalWindow());
+                           },
                            deps_.log};
     windowDismisser_ = std::make_unique<PanelDismisser>(
         std::move(d), PanelRole::window, "window", PanelDismisser::EscapeMode::none,

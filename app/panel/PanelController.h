@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/panel/PanelDismisser.h"
+#include "app/panel/PanelPrompt.h"
 #include "app/panel/PanelService.h"
 #include "app/panel/PanelState.h"
 #include "app/panel/PanelWindow.h"
@@ -58,6 +59,9 @@ class PanelController final : public QObject, public PanelService {
     // Where a QR result's "Copy" writes; none leaves the button without
     // effect.
     Pasteboard* pasteboard = nullptr;
+    // Who asks the alerts asked while the panel is not open; absent: they
+    // are answered as dismissed.
+    AlertService* alertsElsewhere = nullptr;
   };
 
   // Seconds and sizes of the panel's moves.
@@ -104,6 +108,8 @@ class PanelController final : public QObject, public PanelService {
 
   // The keys of the open panel; true when the key was taken.
   bool handle(const KeyPress& key);
+  // The alerts drawn over the open panel, for the model and the views.
+  PanelPrompt& prompt() { return prompt_; }
 
   PanelState& state() { return state_; }
   PanelWindow* window() const { return panel_.get(); }
@@ -157,10 +163,15 @@ class PanelController final : public QObject, public PanelService {
   void endExit(int token);
   void log(const std::string& line) const;
   bool reduceMotion() const;
+  // What lies over the panel and takes every key while it is up: the
+  // prompt, a clip's menu, the diff sheet.
+  bool layerUp() const;
+  bool layerKey(const KeyPress& key);
 
   Deps deps_;
   AppModel* model_ = nullptr;
   PanelState state_;
+  PanelPrompt prompt_;
   std::unique_ptr<PanelWindow> panel_;
   Subscription keyMonitor_;
   std::unique_ptr<PanelDismisser> windowDismisser_;

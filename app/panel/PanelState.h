@@ -31,6 +31,8 @@ class PanelState : public QObject {
   Q_PROPERTY(int focusTick READ focusTick NOTIFY focusTickChanged)
   Q_PROPERTY(QString exit READ exitName NOTIFY exitChanged)
   Q_PROPERTY(bool solid READ solid NOTIFY solidChanged)
+  // The panel's own alerts (PanelPrompt), set once by the controller.
+  Q_PROPERTY(QObject* prompt READ prompt CONSTANT)
 
  public:
   // How a post-copy pop-up leaves.
@@ -56,6 +58,9 @@ class PanelState : public QObject {
   // through without a compositor, or Reduce Transparency is on.
   bool solid() const { return solid_; }
   void setSolid(bool s);
+
+  QObject* prompt() const { return prompt_; }
+  void setPrompt(QObject* p) { prompt_ = p; }
 
   static const char* name(PanelMode m);
 
@@ -96,6 +101,7 @@ class PanelState : public QObject {
   int focusTick_ = 0;
   PopupExit exit_ = PopupExit::none;
   bool solid_ = true;
+  QObject* prompt_ = nullptr;
 };
 
 }  // namespace vd

@@ -1,5 +1,7 @@
 // A drop-down card of the panel's own menus: its rows one above the other,
 // 8 of padding, exactly `width` wide, on a rounded card with a shadow.
+// Rows beyond `maxHeight` scroll inside the card, so a long card stays on
+// the panel's surface, where every row can be reached.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Vandrel
@@ -7,8 +9,11 @@ import Vandrel
 Item {
   id: card
   default property alias content: rows.data
+  property real maxHeight: Infinity
+  // The rows' scroller, for a wheel turn or a test.
+  property alias scroller: scroller
   width: 240
-  implicitHeight: rows.implicitHeight + 16
+  implicitHeight: Math.min(rows.implicitHeight + 16, maxHeight)
   height: implicitHeight
   Accessible.role: Accessible.PopupMenu
 
@@ -25,11 +30,21 @@ Item {
       verticalOffset: 10
     }
   }
-  Column {
-    id: rows
+  Flickable {
+    id: scroller
     x: 8
     y: 8
     width: card.width - 16
-    spacing: 1
+    height: card.height - 16
+    contentWidth: width
+    contentHeight: rows.implicitHeight
+    interactive: contentHeight > height
+    boundsBehavior: Flickable.StopAtBounds
+    clip: interactive
+    Column {
+      id: rows
+      width: scroller.width
+      spacing: 1
+    }
   }
 }

@@ -14,10 +14,12 @@ Item {
   property string chevron: ""
   property bool checked: false
   property bool indent: false
+  // A row that destroys something reads in red.
+  property bool destructive: false
   signal action()
 
   readonly property bool hover: hoverHandler.hovered
-  readonly property color ink: hover ? "white" : Surf.primary
+  readonly property color ink: hover ? "white" : destructive ? Surf.tint("red") : Surf.primary
   readonly property color dim: hover ? Qt.rgba(1, 1, 1, 0.85) : Surf.secondary
 
   width: parent ? parent.width : 240

@@ -11,6 +11,9 @@ Item {
   readonly property bool snippetScope: appModel.scope.kind === "snippets"
   property alias rows: rows
   property alias list: list
+  // A secondary click on the clip at `position` of the model's clips, at
+  // `at` in the window.
+  signal menuAsked(int position, point at)
 
   ClipListModel {
     id: rows
@@ -91,7 +94,12 @@ Item {
           accessibleName: slot.model.accessibleName
           MouseArea {
             anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: function (mouse) {
+              if (mouse.button === Qt.RightButton) {
+                column.menuAsked(slot.model.position, mapToItem(null, mouse.x, mouse.y))
+                return
+              }
               rows.tap(slot.index, (mouse.modifiers & Qt.ControlModifier) !== 0,
                        (mouse.modifiers & Qt.ShiftModifier) !== 0)
             }

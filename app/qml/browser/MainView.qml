@@ -1,7 +1,8 @@
 // The open panel's content: the header, the list with the pane its scope
 // chooses (or the first-run card), the hint bar, and over them the
 // permission card, the drop-down menu, the ask card and the toast, then the
-// diff sheet. It keeps the keyboard focus in the search field.
+// diff sheet, a clip's menu and the prompt. It keeps the keyboard focus in
+// the search field.
 import QtQuick
 import Vandrel
 
@@ -54,6 +55,7 @@ Item {
       width: 372
       height: parent.height
       appModel: view.appModel
+      onMenuAsked: function (position, at) { clipMenu.openAt(position, clipMenu.mapFromItem(null, at)) }
     }
 
     Item {
@@ -95,15 +97,12 @@ Item {
     width: 520
     height: 300
   }
-  Item {
+  MenuOverlay {
     objectName: "menuOverlay"
-    visible: view.appModel.panelMenu.length > 0
     anchors.fill: parent
-    MouseArea {
-      anchors.fill: parent
-      enabled: parent.visible
-      onClicked: view.appModel.panelMenu = ""
-    }
+    appModel: view.appModel
+    notched: view.notched
+    band: view.band
   }
   PanePlaceholder {
     objectName: "askCard"
@@ -126,6 +125,21 @@ Item {
     objectName: "diffPresenter"
     anchors.fill: parent
     appModel: view.appModel
+  }
+
+  // What were windows of their own elsewhere, over everything: a clip's
+  // menu, then the prompt.
+  ClipMenu {
+    id: clipMenu
+    objectName: "clipMenu"
+    anchors.fill: parent
+    appModel: view.appModel
+  }
+  PromptCard {
+    objectName: "prompt"
+    anchors.fill: parent
+    prompt: view.panelState.prompt ?? null
+    onClosed: header.field.forceActiveFocus()
   }
 
   // A query edited clears the answer on show; every assignment of the

@@ -35,6 +35,7 @@
 #include "platform/x11/X11EventMonitors.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11Workspace.h"
 #include "support/TempDir.h"
@@ -81,6 +82,10 @@ class BrowserDesk {
     });
     ModelWiring wiring{data_.path(), keyring_, watcher_, pasteboard_, recognizer_, clock_, trust_,
                        settings_,    *panel_,  ai_,      {}};
+    // The panel draws the model's alerts and pastes with real keys, as the
+    // application wires it.
+    wiring.alerts = &panel_->prompt();
+    wiring.keys = &keys_;
     model_ = &wiring.makeShared();
     panel_->setModel(model_);
     panel_->setup();
@@ -184,6 +189,7 @@ class BrowserDesk {
   X11Pasteboard pasteboard_;
   X11Workspace workspace_;
   X11Trust trust_;
+  X11KeySynth keys_;
   QtClock clock_;
   QtImageCodec codec_;
   TesseractRecognizer recognizer_;

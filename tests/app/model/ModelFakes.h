@@ -208,6 +208,18 @@ class FakeHistory : public HistoryStore {
   }
   int count() override { return int(rows.size()); }
   std::vector<SourceApp> apps() override { return {}; }
+  // Most used first, equal counts by name; empty on a failure, as the
+  // store's.
+  std::vector<std::string> allTags() override {
+    if (failing.count("allTags")) return {};
+    std::map<std::string, int> counts;
+    for (auto& [id, r] : rows)
+      for (const auto& t : r.tags) ++counts[t];
+    std::vector<std::string> out;
+    for (auto& [t, n] : counts) out.push_back(t);
+    std::stable_sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) { return counts[a] > counts[b]; });
+    return out;
+  }
   std::vector<std::string> blobReferences() override {
     check("blobReferences");
     std::vector<std::string> out;
@@ -359,7 +371,9 @@ struct ModelRig {
   bool screenAllowed = false;
 
   // `payloads`: where captured payloads are saved (the main thread when absent).
-  explicit ModelRig(bool withStore = true, AICoordinator* coordinator = nullptr, WorkQueue* payloads = nullptr) {
+  // `asker`: who answers the model's alerts; `alerts` when absent.
+  explicit ModelRig(bool withStore = true, AICoordinator* coordinator = nullptr, WorkQueue* payloads = nullptr,
+                    AlertService* asker = nullptr) {
     AppModel::Parts parts;
     if (withStore) {
       auto h = std::make_unique<FakeHistory>();
@@ -376,7 +390,7 @@ struct ModelRig {
     parts.clock = &clock;
     parts.panel = &panel;
     parts.ai = coordinator ? coordinator : &ai;
-    parts.alerts = &alerts;
+    parts.alerts = asker ? asker : &alerts;
     parts.pasteboard = &pasteboard;
     parts.keys = &keys;
     parts.trust = &trust;

@@ -99,7 +99,18 @@ inline ScreenInfo screen(double x = 0, double band = 32, bool main = true) {
 
 inline RunningApp app(const std::string& id) { return {id, id, 42}; }
 
-struct PanelRig : ModelRig {
+// The model's alerts go to the panel's own prompt, as the application wires
+// them; the controller that owns it comes after the model.
+struct PromptForward {
+  struct Forward final : AlertService {
+    AlertService* to = nullptr;
+    void ask(const Alert& alert, std::function<void(AlertAnswer)> answered) override {
+      if (to) to->ask(alert, std::move(answered));
+    }
+  } forward;
+};
+
+struct PanelRig : PromptForward, ModelRig {
   FakeWorkspace workspace;
   FakeScreens screens;
   FakeEventMonitors monitors;
@@ -110,7 +121,7 @@ struct PanelRig : ModelRig {
   std::vector<std::string> lines;
   std::unique_ptr<PanelController> panel;
 
-  PanelRig() {
+  PanelRig() : ModelRig(true, nullptr, nullptr, &forward) {
     trusted = true;
     screens.list = {screen()};
     screens.at = ScreenPoint{500, 500};
@@ -126,6 +137,7 @@ struct PanelRig : ModelRig {
         [this](const std::string& l) { lines.push_back(l); }, &pasteboard});
     panel->setModel(model.get());
     panel->setup();
+    forward.to = &panel->prompt();
   }
 
   bool logged(const std::string& line) const {

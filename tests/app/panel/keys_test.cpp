@@ -296,6 +296,8 @@ TEST_F(Keys, CtrlShortcuts) {
   rig.model->setMulti({one, three});
   EXPECT_TRUE(press(letter('d', C)));
   ASSERT_TRUE(rig.model->diffPair());
+  // The open sheet would take every key.
+  rig.model->setDiffPair(std::nullopt);
   // Shift or Alt, and letters without a row, are not ours; nor are plain letters.
   for (const KeyPress& k : {letter('p', C | S), letter('p', C | A), letter('q', C), letter('p')})
     EXPECT_FALSE(press(k));
