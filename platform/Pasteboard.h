@@ -90,13 +90,23 @@ class Pasteboard {
     ownWriteObserver_ = std::move(observer);
   }
 
+  // Writes as if another program had copied: the watcher is not told, so
+  // its rules take the content like any copy.
+  std::int64_t writeAsCopy(const std::vector<Item>& items) {
+    asCopy_ = true;
+    const std::int64_t count = write(items);
+    asCopy_ = false;
+    return count;
+  }
+
  protected:
   void noteOwnWrite(std::int64_t changeCount) {
-    if (ownWriteObserver_) ownWriteObserver_(changeCount);
+    if (ownWriteObserver_ && !asCopy_) ownWriteObserver_(changeCount);
   }
 
  private:
   std::function<void(std::int64_t)> ownWriteObserver_;
+  bool asCopy_ = false;
 };
 
 }  // namespace vd

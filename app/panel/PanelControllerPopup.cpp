@@ -167,8 +167,9 @@ void PanelController::qrAct(bool open) {
       return;
     }
   }
-  // Without our marker, so the watcher captures it like any copy.
-  if (deps_.pasteboard) deps_.pasteboard->write({{{kPlainText, Bytes(payload.begin(), payload.end())}}});
+  // Without our marker and not as our own write, so the watcher captures
+  // it like any copy.
+  if (deps_.pasteboard) deps_.pasteboard->writeAsCopy({{{kPlainText, Bytes(payload.begin(), payload.end())}}});
 }
 
 PanelDismisser& PanelController::popupDismisser() {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <xcb/xcb.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include "core/store/CipherVfs.h"
 #include "platform/KeyVault.h"
 #include "platform/x11/SecretServiceStore.h"
+#include "platform/x11/TesseractRecognizer.h"
 #include "support/TempDir.h"
 #include "support/X11Clients.h"
 
@@ -244,6 +246,44 @@ inline QString xdotoolOut(const QStringList& args) {
   return r ? QString::fromUtf8(*r).trimmed() : QString();
 }
 inline QString activeWindow() { return xdotoolOut({"getactivewindow"}); }
+inline QString focusWindow() { return xdotoolOut({"getwindowfocus", "-f"}); }
+
+// A window of the test's own, 400 x 200 at (0, 700) below the panel's
+// surface, that counts the button presses it gets.
+class Below {
+ public:
+  Below() : c_(xcb_connect(nullptr, nullptr)) {
+    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    w_ = xcb_generate_id(c_);
+    const std::uint32_t values[] = {s->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w_, s->root, 0, 700, 400, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      s->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c_, w_);
+    xcb_flush(c_);
+  }
+  ~Below() { xcb_disconnect(c_); }
+  QString id() const { return QString::number(w_); }
+  // Where on the root it is now; the window manager framed it.
+  QPoint origin() {
+    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    auto* t = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w_, s->root, 0, 0), nullptr);
+    const QPoint p = t ? QPoint(t->dst_x, t->dst_y) : QPoint(-1, -1);
+    std::free(t);
+    return p;
+  }
+  int presses() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      if ((e->response_type & 0x7f) == XCB_BUTTON_PRESS) ++presses_;
+      std::free(e);
+    }
+    return presses_;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t w_ = 0;
+  int presses_ = 0;
+};
 
 // The whole screen as vd-screenshot reads it from the root, saved in the
 // build folder under `name` so a failure can be looked at.
@@ -256,6 +296,20 @@ inline int brightness(const QColor& c) { return c.red() + c.green() + c.blue(); 
 inline bool near(const QColor& a, const QColor& b, int tolerance) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Dark text on a light ground, enlarged for the recognizer; one blank
+// stands for any run of white space, line breaks included.
+inline std::string readText(const QImage& shot) {
+  QImage part = shot.convertToFormat(QImage::Format_Grayscale8);
+  part = part.scaled(part.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  part.save(&buf, "PNG");
+  return QString::fromStdString(TesseractRecognizer().recognise(Bytes(png.begin(), png.end())).text)
+      .simplified()
+      .toStdString();
 }
 
 inline void settle(int ms) {

@@ -19,7 +19,7 @@ using test::spinFor;
 using test::Vandrel;
 using test::xdotool;
 
-QString focusWindow() { return test::xdotoolOut({"getwindowfocus", "-f"}); }
+using test::focusWindow;
 
 bool isOpen() { return panelWindow().viewable; }
 bool opens() { return spinFor(isOpen, 5000); }
@@ -99,47 +99,10 @@ TEST(PanelOnTheDesktop, AClickOutsideClosesAndTheShortcutRightAfterWaitsABit) {
   EXPECT_TRUE(opens());
 }
 
-// A window of the test's own below the panel's surface that counts the
-// button presses it gets.
-class Below {
- public:
-  Below() : c_(xcb_connect(nullptr, nullptr)) {
-    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    w_ = xcb_generate_id(c_);
-    const std::uint32_t values[] = {s->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w_, s->root, 0, 700, 400, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      s->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    xcb_map_window(c_, w_);
-    xcb_flush(c_);
-  }
-  ~Below() { xcb_disconnect(c_); }
-  QString id() const { return QString::number(w_); }
-  // Where on the root it is now; the window manager framed it.
-  QPoint origin() {
-    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    auto* t = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w_, s->root, 0, 0), nullptr);
-    const QPoint p = t ? QPoint(t->dst_x, t->dst_y) : QPoint(-1, -1);
-    std::free(t);
-    return p;
-  }
-  int presses() {
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-      if ((e->response_type & 0x7f) == XCB_BUTTON_PRESS) ++presses_;
-      std::free(e);
-    }
-    return presses_;
-  }
-
- private:
-  xcb_connection_t* c_;
-  xcb_window_t w_ = 0;
-  int presses_ = 0;
-};
-
 TEST(PanelOnTheDesktop, AClickOutsideReachesTheWindowBelow) {
   Vandrel app;
   ASSERT_TRUE(app.start());
-  Below below;
+  test::Below below;
   // Managed and placed by the window manager first, then moved below the
   // surface.
   ASSERT_TRUE(spinFor([&] {

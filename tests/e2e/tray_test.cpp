@@ -20,6 +20,7 @@ namespace vd {
 namespace {
 
 using test::panelWindow;
+using test::readText;
 using test::spinFor;
 using test::Vandrel;
 using test::xdotool;
@@ -211,19 +212,6 @@ QImage screenshot(const QString& name, const QRect& area) {
   return QImage(file).convertToFormat(QImage::Format_ARGB32);
 }
 
-// Dark text on a light ground, enlarged for the recognizer.
-std::string read(const QImage& shot) {
-  QImage part = shot.convertToFormat(QImage::Format_Grayscale8);
-  part = part.scaled(part.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QByteArray png;
-  QBuffer buf(&png);
-  buf.open(QIODevice::WriteOnly);
-  part.save(&buf, "PNG");
-  // Lines wrap where the window ends; one blank stands for any run.
-  return QString::fromStdString(TesseractRecognizer().recognise(Bytes(png.begin(), png.end())).text)
-      .simplified()
-      .toStdString();
-}
 
 // How many pixels of two equal pictures differ, inside and outside the
 // badge's ring (its centre and radius as fractions of the side).
@@ -325,7 +313,7 @@ TEST(TrayOverDBus, CheckForUpdatesSaysTheyAreNotSetUp) {
   // Drawn once it is mapped; the recognizer waits for the words.
   std::string seen;
   EXPECT_TRUE(spinFor([&] {
-    seen = read(screenshot("updates-alert.png", dialog.rect));
+    seen = readText(screenshot("updates-alert.png", dialog.rect));
     return seen.find("Updates are not set up in this build.") != std::string::npos;
   }, 15000)) << seen;
   EXPECT_NE(seen.find("OK"), std::string::npos) << seen;
@@ -386,7 +374,7 @@ TEST(TrayOverXEmbed, TheIconDocksInTrayerShowsThePauseAndOpensTheMenu) {
   }, 15000));
   std::string seen;
   EXPECT_TRUE(spinFor([&] {
-    seen = read(screenshot("xembed-menu.png", menu.rect));
+    seen = readText(screenshot("xembed-menu.png", menu.rect));
     return seen.find("Quit Vandrel") != std::string::npos;
   }, 15000)) << seen;
 
@@ -409,7 +397,7 @@ TEST(TrayOverXEmbed, TheIconDocksInTrayerShowsThePauseAndOpensTheMenu) {
   ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
   ASSERT_TRUE(spinFor([&] { return (menu = ourWindow(150, 150)).id != XCB_NONE; }, 15000));
   EXPECT_TRUE(spinFor([&] {
-    seen = read(screenshot("xembed-menu-paused.png", menu.rect));
+    seen = readText(screenshot("xembed-menu-paused.png", menu.rect));
     return seen.find("Resume saving") != std::string::npos;
   }, 15000)) << seen;
   ASSERT_TRUE(xdotool({"key", "Escape"}));

@@ -11,7 +11,7 @@
 //   FOCUS in | FOCUS out     when the field gains or loses the keyboard
 //   TEXT <percent-encoded>   whenever the field's text changes
 //   KEY <chord>              for every letter pressed with Ctrl ("ctrl+c",
-//                            "ctrl+shift+v", "ctrl+alt+c")
+//                            "ctrl+shift+v", "ctrl+alt+c"), and "escape"
 // and answers commands read from stdin, one per line:
 //   set <percent-encoded> -> SET (the field holds the text, all selected)
 //   ask <target>     -> DATA <target> <hex> | NODATA <target>
@@ -61,6 +61,7 @@ class Reporting : public Base {
   void keyPressEvent(QKeyEvent* e) override {
     const auto mods = e->modifiers();
     const int key = e->key();
+    if (key == Qt::Key_Escape) say("KEY escape");
     if ((mods & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
       QByteArray chord = "ctrl+";
       if (mods & Qt::ShiftModifier) chord += "shift+";

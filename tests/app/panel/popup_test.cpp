@@ -299,6 +299,9 @@ TEST(PanelPopup, TheQRButtonsOpenOnlyWebAndMailLinksAndCopyTheExactPayload) {
   };
   for (const Case& c : cases) {
     PopupRig rig;
+    // The watcher hears of our own writes this way, and skips them.
+    int own = 0;
+    rig.pasteboard.setOwnWriteObserver([&own](std::int64_t) { ++own; });
     rig.panel->showQR(c.payload);
     const auto count = rig.pasteboard.changeCount();
     rig.panel->qrAct(c.open);
@@ -314,6 +317,7 @@ TEST(PanelPopup, TheQRButtonsOpenOnlyWebAndMailLinksAndCopyTheExactPayload) {
     ASSERT_EQ(items[0].size(), 1u) << c.payload;  // no marker beside it
     EXPECT_EQ(items[0][0].first, "public.utf8-plain-text");
     EXPECT_EQ(std::string(items[0][0].second.begin(), items[0][0].second.end()), c.payload);
+    EXPECT_EQ(own, 0) << c.payload;
   }
   // With nothing showing the buttons do nothing.
   PopupRig rig;
