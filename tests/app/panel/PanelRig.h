@@ -10,6 +10,7 @@
 #include "app/model/ModelFakes.h"
 #include "app/panel/PanelController.h"
 #include "app/panel/PanelWindow.h"
+#include "core/shortcuts/ShortcutText.h"
 #include "platform/fake/FakeDisplayPrefs.h"
 #include "platform/fake/FakeEventMonitors.h"
 #include "platform/fake/FakeScreens.h"
@@ -98,6 +99,23 @@ inline ScreenInfo screen(double x = 0, double band = 32, bool main = true) {
 }
 
 inline RunningApp app(const std::string& id) { return {id, id, 42}; }
+
+// Key presses as the panel's key filter hands them over.
+namespace panelkeys {
+
+constexpr std::uint32_t kEsc = 0xff1b, kReturn = 0xff0d, kEnter = 0xff8d, kDown = 0xff54, kUp = 0xff52,
+                        kBackSpace = 0xff08, kDelete = 0xffff;
+constexpr std::uint32_t S = Shortcut::Shift, C = Shortcut::Ctrl, A = Shortcut::Alt, Su = Shortcut::Super;
+
+inline KeyPress key(std::uint32_t sym, std::uint32_t mods = 0, std::string chars = {}) {
+  KeyPress k{sym, mods, {}};
+  k.chars = std::move(chars);
+  return k;
+}
+// A letter or digit key as the X server names it.
+inline KeyPress letter(char c, std::uint32_t mods = 0) { return key(std::uint32_t(c), mods, std::string(1, c)); }
+
+}  // namespace panelkeys
 
 // The model's alerts go to the panel's own prompt, as the application wires
 // them; the controller that owns it comes after the model.

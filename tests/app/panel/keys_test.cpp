@@ -11,17 +11,7 @@ namespace {
 
 using test::PanelRig;
 
-constexpr std::uint32_t kEsc = 0xff1b, kReturn = 0xff0d, kEnter = 0xff8d, kDown = 0xff54, kUp = 0xff52,
-                        kBackSpace = 0xff08, kDelete = 0xffff;
-constexpr std::uint32_t S = Shortcut::Shift, C = Shortcut::Ctrl, A = Shortcut::Alt, Su = Shortcut::Super;
-
-KeyPress key(std::uint32_t sym, std::uint32_t mods = 0, std::string chars = {}) {
-  KeyPress k{sym, mods, {}};
-  k.chars = std::move(chars);
-  return k;
-}
-// A letter or digit key as the X server names it.
-KeyPress letter(char c, std::uint32_t mods = 0) { return key(std::uint32_t(c), mods, std::string(1, c)); }
+using namespace test::panelkeys;
 
 // Three clips, newest first: "three", "two", "one"; the panel open.
 struct Keys : ::testing::Test {

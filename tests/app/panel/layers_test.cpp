@@ -13,16 +13,7 @@ namespace {
 
 using test::PanelRig;
 
-constexpr std::uint32_t kEsc = 0xff1b, kReturn = 0xff0d, kEnter = 0xff8d, kDown = 0xff54, kBackSpace = 0xff08,
-                        kDelete = 0xffff;
-constexpr std::uint32_t C = Shortcut::Ctrl;
-
-KeyPress key(std::uint32_t sym, std::uint32_t mods = 0, std::string chars = {}) {
-  KeyPress k{sym, mods, {}};
-  k.chars = std::move(chars);
-  return k;
-}
-KeyPress letter(char c, std::uint32_t mods = 0) { return key(std::uint32_t(c), mods, std::string(1, c)); }
+using namespace test::panelkeys;
 
 // Two clips, "two" selected; the panel open.
 struct Layers : ::testing::Test {
