@@ -13,7 +13,8 @@ class ClipImages;
 // Serves image clips' pictures as "image://clipimage/<id>" (and their
 // thumbnails alone as "image://clipimage/<id>/thumb"): decrypted and
 // decoded on its own worker threads, so the main thread never waits for a
-// picture. Ids the preview has not handed to ClipImages give a null image.
+// picture. A requested size scales the picture down to fit it, there too.
+// Ids the preview has not handed to ClipImages give a null image.
 class ClipImageProvider : public QQuickAsyncImageProvider {
  public:
   static constexpr const char* kProviderName = "clipimage";

@@ -135,6 +135,24 @@ std::string_view shown(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
+std::string laidOut(std::string_view text) {
+  text = shown(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / kLongestRun * 3);
+  std::size_t run = 0;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    // Only before a character's first byte.
+    if (run >= kLongestRun && (b & 0xC0) != 0x80) {
+      out += "\u200B";
+      run = 0;
+    }
+    out += c;
+    run = (c == ' ' || c == '\t' || c == '\n' || c == '\r') ? 0 : run + 1;
+  }
+  return out;
+}
+
 std::string withoutBidiControls(std::string_view text) {
   std::string fixed;
   if (!isValidUtf8(text)) {

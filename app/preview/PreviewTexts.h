@@ -66,6 +66,11 @@ Footer footer(const ClipRecord& clip, int codeSeconds, int secretHours);
 // At most `limit` bytes of `text`, cut before a character; the text itself
 // when it is shorter.
 std::string_view shown(std::string_view text, std::size_t limit = kShownBytes);
+// What a text or code view lays out: `shown`, with a zero-width space after
+// every kLongestRun bytes that hold no blank or line break, since laying out
+// one unbroken run costs time that grows with its square.
+inline constexpr std::size_t kLongestRun = 500;
+std::string laidOut(std::string_view text);
 // Bidirectional controls turned into U+FFFD, so a host cannot be shown in
 // an order other than the one it is pasted in.
 std::string withoutBidiControls(std::string_view text);

@@ -44,7 +44,7 @@ QVariantMap PreviewWords::card(QObject* model, const QVariant& id, bool reveal) 
       case ClipKind::richText:
       case ClipKind::code:
       case ClipKind::json:
-        out["text"] = q(PreviewTexts::shown(clip->text));
+        out["text"] = q(PreviewTexts::laidOut(clip->text));
         break;
       case ClipKind::image: {
         const auto qr = PreviewTexts::qrPayload(clip->ocr);

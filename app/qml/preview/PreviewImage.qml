@@ -2,6 +2,7 @@
 // stands in until then), and below it the QR code's payload or the
 // recognised text.
 import QtQuick
+import QtQuick.Window
 import Qt5Compat.GraphicalEffects
 import Vandrel
 
@@ -33,6 +34,7 @@ Item {
         anchors.fill: parent
         visible: full.status !== Image.Ready
         source: view.source === "" ? "" : view.source + "/thumb"
+        sourceSize: full.sourceSize
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         cache: false
@@ -43,11 +45,14 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         source: view.source
+        // Decoded and scaled off the main thread to the device pixels the
+        // box covers.
+        sourceSize: Qt.size(Math.ceil(box.width * Screen.devicePixelRatio),
+                            Math.ceil(box.height * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         cache: false
         smooth: true
-        mipmap: true
       }
     }
     Rectangle {

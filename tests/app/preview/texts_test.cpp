@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QString>
 
 #include "app/preview/PreviewTexts.h"
 #include "platform/fake/ManualClock.h"
@@ -166,6 +167,20 @@ TEST(PreviewShown, CutsBeforeACharacter) {
   const std::string big(8 << 20, 'x');
   EXPECT_EQ(T::shown(big).size(), T::kShownBytes);
   EXPECT_EQ(T::withoutBidiControls("a\u2067b\u200Fc"), "a\uFFFDb\uFFFDc");
+
+  // Long unbroken runs get a break opportunity; words and lines do not.
+  const std::string words = "lorem ipsum\ndolor sit amet";
+  EXPECT_EQ(T::laidOut(words), words);
+  const std::string run(T::kLongestRun * 2 + 10, 'w');
+  const std::string laid = T::laidOut(run);
+  EXPECT_EQ(laid, std::string(T::kLongestRun, 'w') + "\u200B" + std::string(T::kLongestRun, 'w') + "\u200B" +
+                      std::string(10, 'w'));
+  // Never inside a character.
+  std::string accents;
+  for (std::size_t i = 0; i < T::kLongestRun; ++i) accents += "é";
+  EXPECT_TRUE(QString::fromUtf8(T::laidOut(accents).c_str()).count(QChar(0x200B)) >= 1);
+  EXPECT_EQ(QString::fromUtf8(T::laidOut(accents).c_str()).remove(QChar(0x200B)),
+            QString::fromUtf8(accents.c_str()));
   EXPECT_EQ(T::withoutBidiControls("plain"), "plain");
 }
 
