@@ -31,9 +31,11 @@ Item {
   // The one menu open in the pane, as a component shown at a point.
   property Component menu: null
   property point menuAt
+  property real menuAbove: 0
   property bool menuFromRight: false
   function openMenu(component, anchor, fromRight) {
     menuAt = anchor.mapToItem(pane, fromRight ? anchor.width : 0, anchor.height + 4)
+    menuAbove = anchor.mapToItem(pane, 0, 0).y - 4
     menuFromRight = fromRight
     menu = component
   }
@@ -101,7 +103,8 @@ Item {
     Loader {
       sourceComponent: pane.menu
       x: pane.menuFromRight ? pane.menuAt.x - width : pane.menuAt.x
-      y: pane.menuAt.y
+      // Below its control, or above it when the pane has no room below.
+      y: pane.menuAt.y + height <= pane.height ? pane.menuAt.y : pane.menuAbove - height
     }
   }
 }
