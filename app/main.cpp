@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ai/AICoordinator.h"
+#include "app/ai/AIEngine.h"
+#include "app/ai/AISettings.h"
 #include "app/cli/CliService.h"
 #include "app/kit/AppIcons.h"
 #include "app/launch/AppDelegate.h"
@@ -40,15 +41,18 @@
 #include "app/status/QtStatusItem.h"
 #include "app/status/StatusItemController.h"
 #include "app/windows/WindowsService.h"
+#include "core/ai/ModelCatalog.h"
 #include "core/capture/TextRules.h"
 #include "core/util/Log.h"
 #include "core/util/Paths.h"
 #include "platform/ClipboardWatcher.h"
+#include "platform/KeyringKeyStore.h"
 #include "platform/x11/QtClock.h"
 #include "platform/x11/QtImageCodec.h"
 #include "platform/x11/QtWorkQueue.h"
 #include "platform/x11/SecretServiceStore.h"
 #include "platform/x11/TesseractRecognizer.h"
+#include "platform/x11/LinuxSystemModel.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11KeyListener.h"
 #include "platform/x11/X11KeySynth.h"
@@ -131,7 +135,6 @@ int main(int argc, char** argv) {
   ClipboardWatcher watcher(
       {pasteboard, workspace, trust, clock, codec, capturePrefs, TextRules::standard(), {}, &imageEncoder});
 
-  AIOff ai;
   NoWindows windows;
   Updater updater([](const std::string& line) { logInfo(line); });
   XdgLoginItem loginItem;
@@ -279,6 +282,22 @@ int main(int argc, char** argv) {
       [] { QCoreApplication::quit(); },
   };
 
+  DialogAlerts consentAlerts;
+  AIEngine ai({
+      AISettings::shared(),
+      settings,
+      std::make_shared<KeyringKeyStore>(keyring, AIEngine::kKeyService),
+      std::make_shared<LinuxSystemModel>(),
+      data,
+      ModelCatalog::all(),
+      AIEngine::physicalMemory(),
+      clock,
+      &consentAlerts,
+      [&panel] { return panel.mode() == PanelMode::open; },
+      nullptr,
+      {},
+  });
+
   AppDelegate delegate({
       [] { QApplication::setQuitOnLastWindowClosed(false); },
       [] { MainMenu::install(); },
@@ -327,7 +346,10 @@ int main(int argc, char** argv) {
 
   QuitSignals quitSignals;
   QObject::connect(&quitSignals, &QuitSignals::quitRequested, [] { QCoreApplication::quit(); });
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.willTerminate(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate, &ai] {
+    ai.appWillQuit();
+    delegate.willTerminate();
+  });
 
   delegate.start();
   const int rc = QApplication::exec();

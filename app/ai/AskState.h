@@ -23,6 +23,8 @@ struct AskState {
 
   static AskState working(std::string q) { return {Kind::working, std::move(q), {}, {}, {}, {}, {}, {}}; }
   static AskState failed(std::string m) { return {Kind::failed, {}, {}, {}, {}, {}, {}, std::move(m)}; }
+
+  bool operator==(const AskState&) const = default;
 };
 
 }  // namespace vd

@@ -1,6 +1,8 @@
 #include "app/panel/DialogAlerts.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -41,13 +43,25 @@ void DialogAlerts::ask(const Alert& alert, std::function<void(AlertAnswer)> answ
     layout->addWidget(field);
   }
 
+  if (alert.preview) {
+    auto* preview = new QPlainTextEdit(QString::fromStdString(alert.preview->text));
+    preview->setReadOnly(true);
+    preview->setFixedSize(alert.preview->width, alert.preview->height);
+    layout->addWidget(preview);
+  }
+  QCheckBox* check = nullptr;
+  if (alert.suppression) {
+    check = new QCheckBox(QString::fromStdString(*alert.suppression));
+    layout->addWidget(check);
+  }
+
   // The answer is given once, whichever way the dialog ends.
   auto pending = std::make_shared<std::function<void(AlertAnswer)>>(std::move(answered));
-  auto finish = [pending, field](int button) {
+  auto finish = [pending, field, check](int button) {
     if (!*pending) return;
     auto answer = std::move(*pending);
     *pending = nullptr;
-    answer({button, field ? field->text().toStdString() : std::string()});
+    answer({button, field ? field->text().toStdString() : std::string(), check && check->isChecked()});
   };
 
   auto* box = new QDialogButtonBox;
