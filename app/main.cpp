@@ -282,7 +282,6 @@ int main(int argc, char** argv) {
       [] { QCoreApplication::quit(); },
   };
 
-  DialogAlerts consentAlerts;
   AIEngine ai({
       AISettings::shared(),
       settings,
@@ -292,7 +291,8 @@ int main(int argc, char** argv) {
       ModelCatalog::all(),
       AIEngine::physicalMemory(),
       clock,
-      &consentAlerts,
+      // Drawn inside the open panel, which keeps the paste target in front.
+      &panel.prompt(),
       [&panel] { return panel.mode() == PanelMode::open; },
       nullptr,
       {},

@@ -38,12 +38,22 @@ AIEngine::AIEngine(Deps deps, QObject* parent)
       life_(std::make_shared<Life>(this, &pool_)),
       usage_(std::make_shared<AIUsage>()),
       models_(d_.models),
-      store_(d_.dataFolder / kModelsFolder) {
+      store_(d_.dataFolder / kModelsFolder),
+      downloader_(std::make_unique<ModelDownloader>(store_, d_.downloaderSeams)) {
   // Each engine call holds a worker until the model answers; a few at once
   // are plenty (a question, an action, a label, a test).
   pool_.setMaxThreadCount(4);
   keyPool_.setMaxThreadCount(1);
-  for (const LocalModel& m : models_) modelStates_[m.id] = stateOf(m);
+  for (const LocalModel& m : models_) modelStates_[m.id] = downloader_->state(m);
+  std::weak_ptr<Life> weak = life_;
+  downloader_->setOnState([weak, this](const LocalModel& model, const ModelState& state) {
+    if (auto life = weak.lock()) {
+      life->post([this, id = model.id, state] {
+        modelStates_[id] = state;
+        emit changed();
+      });
+    }
+  });
   refreshRuntime();
   QObject::connect(&d_.prefs, &AISettings::localRuntimeChanged, this, [this] { refreshRuntime(); });
   if (d_.prefs.localModelID().isEmpty()) {
@@ -56,6 +66,8 @@ AIEngine::AIEngine(Deps deps, QObject* parent)
 
 AIEngine::~AIEngine() {
   life_->close();
+  // Its reports would come from its own thread; none is wanted now.
+  downloader_->setOnState({});
   pool_.waitForDone();
   keyPool_.waitForDone();
 }
@@ -188,12 +200,6 @@ std::string AIEngine::chosenDestination() const {
   return "this computer";
 }
 
-ModelState AIEngine::stateOf(const LocalModel& model) const {
-  if (store_.isInstalled(model)) return ModelState::installed();
-  if (const std::int64_t part = store_.partialBytes(model); part > 0) return ModelState::paused(part, model.bytes);
-  return ModelState::notInstalled();
-}
-
 void AIEngine::setModelStarting(bool starting) {
   if (modelStarting_ == starting) return;
   modelStarting_ = starting;
@@ -274,9 +280,7 @@ void AIEngine::deleteModel(const LocalModel& model) {
     runtime_.reset();
     runtimeModelID_.clear();
   }
-  (void)store_.remove(model);
-  modelStates_[model.id] = stateOf(model);
-  emit changed();
+  downloader_->remove(model);
 }
 
 void AIEngine::saveKey(const std::string& key) { setKey(key); }

@@ -23,6 +23,7 @@
 #include "core/ai/AIService.h"
 #include "core/ai/AIUsage.h"
 #include "core/ai/LocalModel.h"
+#include "core/ai/ModelDownloader.h"
 #include "core/ai/LocalRuntime.h"
 #include "core/ai/ModelState.h"
 #include "core/ai/ModelStore.h"
@@ -69,6 +70,8 @@ class AIEngine final : public QObject, public AICoordinator {
     std::shared_ptr<HttpClient> cloudSession;
     // Handed to every local runtime made here (tests).
     LocalRuntime::Seams runtimeSeams;
+    // Handed to the model downloader (tests).
+    ModelDownloader::Seams downloaderSeams;
   };
 
   static constexpr const char* kKeyService = "com.vandrel.app.apikey";
@@ -99,6 +102,10 @@ class AIEngine final : public QObject, public AICoordinator {
   const std::vector<LocalModel>& models() const { return models_; }
   const std::map<std::string, ModelState>& modelStates() const { return modelStates_; }
   const ModelStore& modelStore() const { return store_; }
+  // Started and paused by the AI page; its reports reach modelStates().
+  ModelDownloader& downloader() { return *downloader_; }
+  // Stops the model's server first when it serves it; the downloader then
+  // removes the files and reports the model not installed.
   void deleteModel(const LocalModel& model);
 
   // API keys, for the provider chosen at the moment of the call. A failed
@@ -153,7 +160,6 @@ class AIEngine final : public QObject, public AICoordinator {
   void confirmSend(const AIConsentRequest& request, std::function<void(bool)> answered);
   void nextLabel();
   void stopRuntimeLater(std::shared_ptr<LocalRuntime> old);
-  ModelState stateOf(const LocalModel& model) const;
   CloudProvider chosenProvider() const;
   void setModelStarting(bool starting);
   void setKey(std::optional<std::string> key);
@@ -166,6 +172,7 @@ class AIEngine final : public QObject, public AICoordinator {
   std::shared_ptr<AIUsage> usage_;
   std::vector<LocalModel> models_;
   ModelStore store_;
+  std::unique_ptr<ModelDownloader> downloader_;
   std::map<std::string, ModelState> modelStates_;
   std::optional<std::filesystem::path> runtimeURL_;
   std::shared_ptr<LocalRuntime> runtime_;

@@ -16,6 +16,7 @@ void PanelPrompt::ask(const Alert& alert, std::function<void(AlertAnswer)> answe
   waiting_.push_back({alert, std::move(answered)});
   if (waiting_.size() == 1) {
     setText({});
+    setSuppressed(false);
     emit changed();
   }
 }
@@ -25,8 +26,10 @@ void PanelPrompt::answer(int button) {
   Waiting done = std::move(waiting_.front());
   waiting_.pop_front();
   const bool field = bool(done.alert.field);
-  AlertAnswer a{button, field ? text_.toStdString() : std::string()};
+  AlertAnswer a{button, field ? text_.toStdString() : std::string(),
+                suppressed_ && done.alert.suppression.has_value()};
   setText({});
+  setSuppressed(false);
   emit changed();
   // Last: an answer may well ask again.
   if (done.answered) done.answered(std::move(a));
@@ -52,6 +55,19 @@ QStringList PanelPrompt::buttons() const {
     for (const auto& b : alert()->buttons) out << QString::fromStdString(b);
   return out;
 }
+void PanelPrompt::setSuppressed(bool on) {
+  if (on == suppressed_) return;
+  suppressed_ = on;
+  emit suppressedChanged();
+}
+
+QString PanelPrompt::preview() const {
+  return hasPreview() ? QString::fromStdString(alert()->preview->text) : QString();
+}
+QString PanelPrompt::suppression() const {
+  return alert() && alert()->suppression ? QString::fromStdString(*alert()->suppression) : QString();
+}
+
 QString PanelPrompt::placeholder() const {
   return hasField() ? QString::fromStdString(alert()->field->placeholder) : QString();
 }

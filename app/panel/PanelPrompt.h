@@ -30,6 +30,14 @@ class PanelPrompt final : public QObject, public AlertService {
   Q_PROPERTY(int fieldHeight READ fieldHeight NOTIFY changed)
   // The field's text as typed; the card writes it on every edit.
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+  Q_PROPERTY(bool hasPreview READ hasPreview NOTIFY changed)
+  Q_PROPERTY(QString preview READ preview NOTIFY changed)
+  Q_PROPERTY(int previewWidth READ previewWidth NOTIFY changed)
+  Q_PROPERTY(int previewHeight READ previewHeight NOTIFY changed)
+  // The checkbox's title; empty: no checkbox.
+  Q_PROPERTY(QString suppression READ suppression NOTIFY changed)
+  // Whether the checkbox is ticked; the card writes it.
+  Q_PROPERTY(bool suppressed READ suppressed WRITE setSuppressed NOTIFY suppressedChanged)
 
  public:
   // `open`: whether the panel is open to show the card. `elsewhere` asks
@@ -59,10 +67,18 @@ class PanelPrompt final : public QObject, public AlertService {
   int fieldHeight() const { return hasField() ? alert()->field->height : 0; }
   QString text() const { return text_; }
   void setText(const QString& t);
+  bool hasPreview() const { return alert() && alert()->preview; }
+  QString preview() const;
+  int previewWidth() const { return hasPreview() ? alert()->preview->width : 0; }
+  int previewHeight() const { return hasPreview() ? alert()->preview->height : 0; }
+  QString suppression() const;
+  bool suppressed() const { return suppressed_; }
+  void setSuppressed(bool on);
 
  signals:
   void changed();
   void textChanged();
+  void suppressedChanged();
 
  private:
   struct Waiting {
@@ -74,6 +90,7 @@ class PanelPrompt final : public QObject, public AlertService {
   AlertService* elsewhere_;
   std::deque<Waiting> waiting_;
   QString text_;
+  bool suppressed_ = false;
 };
 
 }  // namespace vd

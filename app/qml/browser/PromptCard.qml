@@ -4,6 +4,7 @@
 // one the default at the right. Return and Esc reach it through the panel's
 // key map.
 import QtQuick
+import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Vandrel
 
@@ -31,7 +32,7 @@ Item {
     id: card
     objectName: "promptCard"
     anchors.centerIn: parent
-    width: Math.max(320, (promptLayer.shown ? promptLayer.prompt.fieldWidth : 0) + 48)
+    width: Math.max(320, (promptLayer.shown ? Math.max(promptLayer.prompt.fieldWidth, promptLayer.prompt.previewWidth) : 0) + 48)
     height: texts.implicitHeight + 40
     radius: 20
     color: Surf.card
@@ -109,6 +110,44 @@ Item {
             elide: Text.ElideRight
           }
         }
+      }
+      // A read-only text shown whole, such as what consent would send.
+      Rectangle {
+        objectName: "promptPreview"
+        visible: promptLayer.shown && promptLayer.prompt.hasPreview
+        width: promptLayer.shown ? promptLayer.prompt.previewWidth : 0
+        height: promptLayer.shown ? promptLayer.prompt.previewHeight : 0
+        color: Surf.well
+        border.width: 1
+        border.color: Surf.alpha(Surf.primary, 0.2 / Surf.primary.a)
+        ScrollView {
+          anchors.fill: parent
+          anchors.margins: 1
+          clip: true
+          ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+          TextArea {
+            objectName: "promptPreviewText"
+            readOnly: true
+            selectByMouse: true
+            text: promptLayer.shown ? promptLayer.prompt.preview : ""
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            font.family: Kit.uiFamily
+            font.pixelSize: 12
+            color: Surf.primary
+            background: null
+          }
+        }
+      }
+      CheckBox {
+        objectName: "promptCheck"
+        visible: promptLayer.shown && promptLayer.prompt.suppression !== ""
+        text: promptLayer.shown ? promptLayer.prompt.suppression : ""
+        checked: promptLayer.shown && promptLayer.prompt.suppressed
+        onToggled: promptLayer.prompt.suppressed = checked
+        padding: 0
+        font.family: Kit.uiFamily
+        font.pixelSize: 12
       }
       Item { width: 1; height: 4 }
       Row {

@@ -103,8 +103,9 @@ TEST(AIEngineStatus, LocalIsReadyExactlyWhenItsEngineCanBeBuilt) {
   EXPECT_NE(e.runtime(), first) << "another model gets a runtime of its own";
   e.deleteModel(r.catalog[0]);
   EXPECT_EQ(e.runtime(), nullptr);
-  EXPECT_EQ(e.modelStates().at("small"), ModelState::notInstalled());
-  EXPECT_FALSE(std::filesystem::exists(r.dir.path() / "data" / "Models" / "small"));
+  ASSERT_TRUE(r.waitFor([&] { return !std::filesystem::exists(r.dir.path() / "data" / "Models" / "small"); }));
+  ASSERT_TRUE(r.waitFor([&] { return e.modelStates().at("small") == ModelState::notInstalled(); }));
+  EXPECT_EQ(e.modelStates().at("standard"), ModelState::notInstalled()) << "as the disk held it at construction";
   EXPECT_EQ(e.status(AIEngineKind::local).text, "Download the Small model under Models on this computer to use it.");
 }
 
