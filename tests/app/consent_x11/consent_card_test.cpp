@@ -146,5 +146,5 @@ TEST_F(ConsentOnTheDesk, ClosingThePanelAnswersNoAndAClosedPanelIsNeverAsked) {
   cards->ask(consentFor(300), [this](AlertAnswer answer) { got = answer; });
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->button, -1);
-  EXPECT_FALSE(cards->showing());
+  EXPECT_FALSE(cards->shown());
 }
