@@ -558,7 +558,13 @@ void AppModel::reload() {
   const auto version = store_ ? store_->dataVersion() : std::nullopt;
   if (store_ && (!version || version != totalsVersion_)) {
     totalsVersion_ = version;
-    publish(queue_, store_->queue(), &AppModel::queueChanged);
+    auto queued = store_->queue();
+    const int queuedCount = store_->queueCount();
+    if (queued != queue_ || queuedCount != queueCount_) {
+      queue_ = std::move(queued);
+      queueCount_ = queuedCount;
+      emit queueChanged();
+    }
     publish(snippets_, store_->snippets(), &AppModel::snippetsChanged);
     publish(boards_, store_->boards(), &AppModel::boardsChanged);
     publish(totalCount_, store_->count(), &AppModel::totalCountChanged);

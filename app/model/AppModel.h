@@ -73,6 +73,8 @@ class AppModel : public QObject, public CaptureSink {
   Q_PROPERTY(QVariant selection READ selectionVariant WRITE setSelectionVariant NOTIFY selectionChanged)
   Q_PROPERTY(QVariantList multi READ multiVariant WRITE setMultiVariant NOTIFY multiChanged)
   Q_PROPERTY(QVariantList queue READ queueVariant NOTIFY queueChanged)
+  // Every entry of the queue, also those past the listed ones.
+  Q_PROPERTY(int queueCount READ queueCount NOTIFY queueChanged)
   Q_PROPERTY(QVariantList snippets READ snippetsVariant NOTIFY snippetsChanged)
   Q_PROPERTY(QVariantList boards READ boardsVariant NOTIFY boardsChanged)
   Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
@@ -172,6 +174,14 @@ class AppModel : public QObject, public CaptureSink {
   Q_INVOKABLE void pasteNext();
   void enqueue(const ClipRecord& clip);
   void moveQueue(const ClipRecord& clip, int by);
+  // The queue pane's verbs, by clip id. A store failure is logged; the
+  // reload that follows shows what the store holds.
+  Q_INVOKABLE void moveQueued(qint64 clip, int by);
+  Q_INVOKABLE void dequeue(qint64 clip);
+  Q_INVOKABLE void clearQueue();
+  // Merges the listed entries into one clip, first-queued first, and takes
+  // them out of the queue only once that clip was saved.
+  Q_INVOKABLE void mergeQueue();
 
   // Tags and boards.
   void addTag(const ClipRecord& clip, const std::string& tag);
@@ -199,7 +209,8 @@ class AppModel : public QObject, public CaptureSink {
   // kept (stored, or held in memory as a one-time code); when it was not,
   // a toast has said why.
   bool saveDerived(const std::string& text, const std::optional<ClipRecord>& from);
-  void mergeToClip(const std::vector<ClipRecord>& clips, const std::string& separator);
+  // Whether a merged clip was saved.
+  bool mergeToClip(const std::vector<ClipRecord>& clips, const std::string& separator);
   // Runs off the main thread; the result is saved when it arrives.
   void applyTransform(const Transform& transform, const ClipRecord& clip);
 
@@ -207,6 +218,18 @@ class AppModel : public QObject, public CaptureSink {
   SnippetTemplate::Result render(const std::string& body);
   void insert(const Snippet& snippet);
   Q_INVOKABLE void insertSelectedSnippet();
+  // The snippet editor's verbs. A saved snippet becomes the selected one;
+  // a refused save leaves everything as it was and says why.
+  bool saveSnippet(const Snippet& snippet);
+  Q_INVOKABLE bool saveSnippetFields(const QVariant& id, const QString& trigger, const QString& title,
+                                     const QString& body);
+  Q_INVOKABLE void deleteSnippet(const QVariant& id);
+  // Leaves the selection for a new snippet; the trigger it starts with.
+  Q_INVOKABLE QString newSnippet();
+  // Pastes the stored snippet's rendered body.
+  Q_INVOKABLE void insertSnippet(const QVariant& id);
+  static constexpr const char* kSnippetSaved = "Snippet saved";
+  static constexpr const char* kTriggerOneWord = "A trigger is typed as one word: no blanks or line breaks";
 
   // The two-clip diff, an image clip's picture, and pausing capture.
   Q_INVOKABLE void diffSelected();
@@ -251,6 +274,7 @@ class AppModel : public QObject, public CaptureSink {
   const std::set<std::int64_t>& multi() const { return multi_; }
   void setMulti(std::set<std::int64_t> ids);
   const std::vector<ClipRecord>& queue() const { return queue_; }
+  int queueCount() const { return queueCount_; }
   const std::vector<Snippet>& snippets() const { return snippets_; }
   const std::vector<Board>& boards() const { return boards_; }
   int totalCount() const { return totalCount_; }
@@ -430,6 +454,7 @@ class AppModel : public QObject, public CaptureSink {
   std::optional<std::int64_t> selection_;
   std::set<std::int64_t> multi_;
   std::vector<ClipRecord> queue_;
+  int queueCount_ = 0;
   std::vector<Snippet> snippets_;
   std::vector<Board> boards_;
   int totalCount_ = 0;

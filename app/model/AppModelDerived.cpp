@@ -99,7 +99,7 @@ bool AppModel::saveDerivedFrom(const std::string& text, const std::vector<ClipRe
   return true;
 }
 
-void AppModel::mergeToClip(const std::vector<ClipRecord>& clips, const std::string& separator) {
+bool AppModel::mergeToClip(const std::vector<ClipRecord>& clips, const std::string& separator) {
   std::vector<ClipRecord> merged;
   std::string joined;
   for (const auto& c : clips) {
@@ -108,10 +108,11 @@ void AppModel::mergeToClip(const std::vector<ClipRecord>& clips, const std::stri
     joined += c.text;
     merged.push_back(c);
   }
-  if (joined.empty()) return;
-  if (!saveDerivedFrom(joined, merged)) return;
+  if (joined.empty()) return false;
+  if (!saveDerivedFrom(joined, merged)) return false;
   // What was merged, not what was selected: images and files are left out.
   flash("Merged " + plural(static_cast<long long>(merged.size()), "clip"));
+  return true;
 }
 
 void AppModel::applyTransform(const Transform& transform, const ClipRecord& clip) {

@@ -142,4 +142,59 @@ void AppModel::moveQueue(const ClipRecord& clip, int by) {
   }
 }
 
+void AppModel::moveQueued(qint64 clip, int by) {
+  for (const auto& c : queue_)
+    if (c.id == clip) {
+      const ClipRecord queued = c;
+      moveQueue(queued, by);
+      return;
+    }
+}
+
+void AppModel::dequeue(qint64 clip) {
+  if (!store_) return;
+  try {
+    store_->dequeue(clip);
+  } catch (const std::exception& e) {
+    log(std::string("queue: remove failed: ") + e.what());
+  }
+  reload();
+}
+
+void AppModel::clearQueue() {
+  if (!store_) return;
+  try {
+    store_->clearQueue();
+  } catch (const std::exception& e) {
+    log(std::string("queue: clear failed: ") + e.what());
+  }
+  reload();
+}
+
+void AppModel::mergeQueue() {
+  if (!store_) return;
+  // The listed entries, as the store holds them now; past the read's limit
+  // the rest stays queued for a merge of its own.
+  const std::vector<ClipRecord> listed = store_->queue();
+  const int total = store_->queueCount();
+  // A merge that saved nothing (only images and files, a refused save)
+  // keeps the queue: emptying it would lose the user's collection.
+  if (listed.empty() || !mergeToClip(listed, "\n")) {
+    reload();
+    return;
+  }
+  try {
+    if (total <= int(listed.size())) {
+      store_->clearQueue();
+    } else {
+      // Only what was joined goes; the entries behind it move up.
+      for (const auto& c : listed)
+        if (!store_->dequeueAt(0, c.id)) break;
+    }
+  } catch (const std::exception& e) {
+    log(std::string("queue: clearing after the merge failed: ") + e.what());
+  }
+  reload();
+}
+
 }  // namespace vd

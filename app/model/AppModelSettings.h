@@ -20,6 +20,7 @@ class AppModelSettings final : public ModelSettings {
   std::optional<Date> pausedUntil() override { return settings_.values().pausedUntil; }
   void setPausedUntil(std::optional<Date> until) override { settings_.setPausedUntil(until); }
   HotkeyTable hotkeys() override { return settings_.values().hotkeys; }
+  std::string snippetPrefix() override { return settings_.values().snippetPrefix; }
 
  private:
   Settings& settings_;

@@ -40,6 +40,10 @@ void ClipStoreHistory::enqueue(std::int64_t clip) { db_->enqueue(clip); }
 void ClipStoreHistory::moveInQueue(std::int64_t clip, int to) { db_->moveInQueue(clip, to); }
 std::optional<ClipRecord> ClipStoreHistory::queueAt(int position) { return db_->queueAt(position); }
 bool ClipStoreHistory::dequeueAt(int position, std::int64_t clip) { return db_->dequeueAt(position, clip); }
+void ClipStoreHistory::dequeue(std::int64_t clip) { db_->dequeue(clip); }
+void ClipStoreHistory::clearQueue() { db_->clearQueue(); }
+std::int64_t ClipStoreHistory::save(const Snippet& snippet) { return db_->save(snippet); }
+void ClipStoreHistory::deleteSnippet(std::int64_t id) { db_->deleteSnippet(id); }
 std::vector<std::int64_t> ClipStoreHistory::boardIDs(std::int64_t clip) { return db_->boardIDs(clip); }
 std::vector<ClipRecord> ClipStoreHistory::queue() { return db_->queue(); }
 int ClipStoreHistory::queueCount() { return int(db_->queueCount()); }

@@ -34,6 +34,10 @@ class ClipStoreHistory final : public HistoryStore {
   void moveInQueue(std::int64_t clip, int to) override;
   std::optional<ClipRecord> queueAt(int position) override;
   bool dequeueAt(int position, std::int64_t clip) override;
+  void dequeue(std::int64_t clip) override;
+  void clearQueue() override;
+  std::int64_t save(const Snippet& snippet) override;
+  void deleteSnippet(std::int64_t id) override;
   std::vector<std::int64_t> boardIDs(std::int64_t clip) override;
   std::vector<ClipRecord> queue() override;
   int queueCount() override;

@@ -62,6 +62,15 @@ class HistoryStore {
   virtual std::optional<ClipRecord> queueAt(int position) = 0;
   // Removes the one entry at that position while it holds `clip`.
   virtual bool dequeueAt(int position, std::int64_t clip) = 0;
+  // Removes every entry of the clip.
+  virtual void dequeue(std::int64_t clip) = 0;
+  virtual void clearQueue() = 0;
+
+  // Inserts a snippet with id 0, else updates that row; the snippet's id.
+  // Throws ClipStoreError::triggerTaken when another snippet has the
+  // trigger.
+  virtual std::int64_t save(const Snippet& snippet) = 0;
+  virtual void deleteSnippet(std::int64_t id) = 0;
 
   virtual std::vector<std::int64_t> boardIDs(std::int64_t clip) = 0;
   virtual std::vector<ClipRecord> queue() = 0;

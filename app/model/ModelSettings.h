@@ -26,6 +26,8 @@ class ModelSettings {
   virtual void setPausedUntil(std::optional<Date> until) = 0;
   // The stored global shortcuts; none stored by default.
   virtual HotkeyTable hotkeys() { return {}; }
+  // The prefix a new snippet's trigger starts with.
+  virtual std::string snippetPrefix() { return ";"; }
 };
 
 }  // namespace vd

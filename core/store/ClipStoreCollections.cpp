@@ -135,14 +135,23 @@ std::vector<Snippet> ClipStore::snippets() {
 }
 
 std::int64_t ClipStore::save(const Snippet& snippet) {
-  if (snippet.id != 0) {
-    run("UPDATE snippets SET trigger = ?, title = ?, body = ? WHERE id = ?",
-        {Arg::text(snippet.trigger), Arg::text(snippet.title), Arg::text(snippet.body),
-         Arg::integer(snippet.id)});
-    return snippet.id;
+  try {
+    if (snippet.id != 0) {
+      run("UPDATE snippets SET trigger = ?, title = ?, body = ? WHERE id = ?",
+          {Arg::text(snippet.trigger), Arg::text(snippet.title), Arg::text(snippet.body),
+           Arg::integer(snippet.id)});
+      return snippet.id;
+    }
+    run("INSERT INTO snippets(trigger, title, body) VALUES(?,?,?)",
+        {Arg::text(snippet.trigger), Arg::text(snippet.title), Arg::text(snippet.body)});
+  } catch (const ClipStoreError& e) {
+    // Only the trigger's own constraint is the user's to mend; a full disk
+    // or a locked database must not read as a duplicate.
+    if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE &&
+        e.sentence().find("snippets.trigger") != std::string::npos)
+      throw ClipStoreError::triggerTaken();
+    throw;
   }
-  run("INSERT INTO snippets(trigger, title, body) VALUES(?,?,?)",
-      {Arg::text(snippet.trigger), Arg::text(snippet.title), Arg::text(snippet.body)});
   return sqlite3_last_insert_rowid(db_);
 }
 

@@ -45,6 +45,7 @@ class FakeHistory : public HistoryStore {
   std::vector<Board> boardList;
   std::vector<Snippet> snippetList;
   std::int64_t nextID = 1;
+  std::int64_t nextSnippetID = 1;
   int searches = 0;
 
   void check(const std::string& op) {
@@ -186,6 +187,30 @@ class FakeHistory : public HistoryStore {
     queueIDs.erase(queueIDs.begin() + position);
     return true;
   }
+  void dequeue(std::int64_t clip) override {
+    check("dequeue");
+    std::erase(queueIDs, clip);
+  }
+  void clearQueue() override {
+    check("clearQueue");
+    queueIDs.clear();
+  }
+  std::int64_t save(const Snippet& snippet) override {
+    check("saveSnippet");
+    for (const auto& s : snippetList)
+      if (s.trigger == snippet.trigger && s.id != snippet.id) throw ClipStoreError::triggerTaken();
+    Snippet stored = snippet;
+    if (stored.id == 0) stored.id = nextSnippetID++;
+    std::erase_if(snippetList, [&](const Snippet& s) { return s.id == stored.id; });
+    snippetList.push_back(stored);
+    std::stable_sort(snippetList.begin(), snippetList.end(),
+                     [](const Snippet& a, const Snippet& b) { return lower(a.title) < lower(b.title); });
+    return stored.id;
+  }
+  void deleteSnippet(std::int64_t id) override {
+    check("deleteSnippet");
+    std::erase_if(snippetList, [id](const Snippet& s) { return s.id == id; });
+  }
   std::vector<std::int64_t> boardIDs(std::int64_t clip) override {
     std::vector<std::int64_t> out;
     for (auto& [b, c] : boardPairs)
@@ -284,6 +309,8 @@ class FakeSettings : public ModelSettings {
   std::optional<Date> pausedUntil() override { return paused; }
   void setPausedUntil(std::optional<Date> until) override { paused = until; }
   HotkeyTable hotkeys() override { return keys; }
+  std::string prefix = ";";
+  std::string snippetPrefix() override { return prefix; }
 };
 
 class FakeCapture : public CaptureSource {
@@ -423,6 +450,38 @@ struct ModelRig {
   std::int64_t put(ClipRecord r) { return history->insert(r, false); }
   bool logged(const std::string& line) const {
     return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+  }
+};
+
+// What the model showed and what it holds, read by the verb tests.
+inline std::vector<std::string> texts(const std::vector<ClipRecord>& list) {
+  std::vector<std::string> out;
+  for (const auto& c : list) out.push_back(c.text);
+  return out;
+}
+
+inline std::string lastToast(const ModelRig& rig) { return rig.toasts.empty() ? "" : rig.toasts.back(); }
+inline bool toasted(const ModelRig& rig, const std::string& text) {
+  return std::find(rig.toasts.begin(), rig.toasts.end(), text) != rig.toasts.end();
+}
+
+inline std::string clipboard(ModelRig& rig) { return rig.pasteboard.string("public.utf8-plain-text").value_or(""); }
+
+// A rig that pastes: trusted, started, with clips a, b, c stored.
+struct QueueRig : ModelRig {
+  std::int64_t a, b, c;
+  QueueRig() {
+    trusted = true;
+    a = put(text("a", 3));
+    b = put(text("b", 2));
+    c = put(text("c", 1));
+    model->start();
+  }
+  ClipRecord record(std::int64_t id) { return *history->clip(id); }
+  std::vector<std::string> queued() {
+    std::vector<std::string> out;
+    for (auto id : history->queueIDs) out.push_back(history->rows[id].text);
+    return out;
   }
 };
 

@@ -21,37 +21,6 @@ bool eventually(F done) {
   return done();
 }
 
-std::vector<std::string> texts(const std::vector<ClipRecord>& list) {
-  std::vector<std::string> out;
-  for (const auto& c : list) out.push_back(c.text);
-  return out;
-}
-
-std::string lastToast(const ModelRig& rig) { return rig.toasts.empty() ? "" : rig.toasts.back(); }
-bool toasted(const ModelRig& rig, const std::string& text) {
-  return std::find(rig.toasts.begin(), rig.toasts.end(), text) != rig.toasts.end();
-}
-
-std::string clipboard(ModelRig& rig) { return rig.pasteboard.string("public.utf8-plain-text").value_or(""); }
-
-// A rig that pastes: trusted, started, with clips a, b, c stored.
-struct QueueRig : ModelRig {
-  std::int64_t a, b, c;
-  QueueRig() {
-    trusted = true;
-    a = put(text("a", 3));
-    b = put(text("b", 2));
-    c = put(text("c", 1));
-    model->start();
-  }
-  ClipRecord record(std::int64_t id) { return *history->clip(id); }
-  std::vector<std::string> queued() {
-    std::vector<std::string> out;
-    for (auto id : history->queueIDs) out.push_back(history->rows[id].text);
-    return out;
-  }
-};
-
 Transform upper() {
   return {"upper", "UPPERCASE", "Case", [](std::string_view s) -> std::optional<std::string> {
             std::string out(s);

@@ -120,10 +120,15 @@ TEST_F(ClipStoreCollections, Snippets) {
     store.save({0, ";sig", "Other", "x"});
     FAIL();
   } catch (const ClipStoreError& e) {
-    EXPECT_EQ(e.kind(), ClipStoreError::Kind::sql);
-    EXPECT_EQ(e.sentence(), "UNIQUE constraint failed: snippets.trigger");
+    EXPECT_EQ(e.kind(), ClipStoreError::Kind::triggerTaken);
+    EXPECT_EQ(e.sentence(), "That trigger is already used");
   }
-  EXPECT_THROW(store.save({addr, ";sig", "Address", "x"}), ClipStoreError);
+  try {
+    store.save({addr, ";sig", "Address", "x"});
+    FAIL();
+  } catch (const ClipStoreError& e) {
+    EXPECT_EQ(e.kind(), ClipStoreError::Kind::triggerTaken);
+  }
   EXPECT_EQ(store.save({sig, ";sig", "Signature", "Cheers"}), sig);
   EXPECT_EQ(store.save({12345, ";none", "None", ""}), 12345);
   EXPECT_EQ(store.snippets().size(), 2u);
