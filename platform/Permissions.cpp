@@ -4,6 +4,8 @@ namespace vd::Permissions {
 
 std::string paneURL(Pane) { return {}; }
 
+bool grantedWhileRunning(Pane) { return false; }
+
 void open(std::string_view url, Workspace& workspace) {
   if (url.empty()) return;
   // The workspace refuses what is no URL; its answer is not needed here.

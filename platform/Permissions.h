@@ -20,6 +20,11 @@ inline bool pasteboardAllowed(Trust& trust) { return trust.pasteboardAllowed(); 
 // (X11 grants all four), so there is nothing to open: empty.
 std::string paneURL(Pane pane);
 
+// Whether the user can grant the permission while the application runs, so
+// that what waits for it may go on by itself. An X server's extensions do
+// not change while it runs: never.
+bool grantedWhileRunning(Pane pane);
+
 // Opens the URL with the desktop's handler; an empty text or one that is no
 // URL does nothing.
 void open(std::string_view url, Workspace& workspace);

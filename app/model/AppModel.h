@@ -226,6 +226,8 @@ class AppModel : public QObject, public CaptureSink {
   Q_INVOKABLE void deleteSnippet(const QVariant& id);
   // Leaves the selection for a new snippet; the trigger it starts with.
   Q_INVOKABLE QString newSnippet();
+  // The prefix a new snippet's trigger starts with.
+  QString snippetPrefix() const;
   // Pastes the stored snippet's rendered body.
   Q_INVOKABLE void insertSnippet(const QVariant& id);
   static constexpr const char* kSnippetSaved = "Snippet saved";

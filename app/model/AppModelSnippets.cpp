@@ -113,9 +113,13 @@ void AppModel::deleteSnippet(const QVariant& id) {
   reload();
 }
 
+QString AppModel::snippetPrefix() const {
+  return QString::fromStdString(settings_ ? settings_->snippetPrefix() : std::string(";"));
+}
+
 QString AppModel::newSnippet() {
   setSelectedSnippetID(std::nullopt);
-  return QString::fromStdString(settings_ ? settings_->snippetPrefix() : std::string(";"));
+  return snippetPrefix();
 }
 
 void AppModel::insertSnippet(const QVariant& id) {

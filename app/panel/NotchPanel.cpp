@@ -95,6 +95,27 @@ void NotchPanel::grab() {
   grabTimer_ = clock_.after(kGrabLook, [this] { grab(); });
 }
 
+bool NotchPanel::lendKeyboard(const std::function<bool()>& during) {
+  if (!grabbed_) return during();
+  ++lentUngrabs_;
+  setKeyboardGrabEnabled(false);
+  grabbed_ = false;
+  // The keystroke comes on another connection: the server must have ended
+  // the grab before it sees the keys.
+  if (xcb_connection_t* c = qtConnection()) free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  const bool posted = during();
+  if (setKeyboardGrabEnabled(true)) {
+    grabbed_ = true;
+  } else {
+    // The application in front may hold it a moment (its own key handling).
+    grabLeft_ = kGrabRetry;
+    grabLast_ = clock_.now();
+    grabTries_ = 0;
+    grabTimer_ = clock_.after(kGrabLook, [this] { grab(); });
+  }
+  return posted;
+}
+
 void NotchPanel::orderOut() {
   if (grabTimer_) {
     clock_.cancel(grabTimer_);
@@ -180,10 +201,16 @@ bool NotchPanel::hasModalLayer() const {
 }
 
 bool NotchPanel::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-  if (type != "xcb_generic_event_t" || !grabbed_ || !handle()) return false;
+  if (type != "xcb_generic_event_t" || !handle()) return false;
   auto* ev = static_cast<xcb_generic_event_t*>(message);
   if ((ev->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
   auto* f = reinterpret_cast<xcb_focus_out_event_t*>(ev);
+  // Our own lending's ungrab arrives after the grab was taken again.
+  if (lentUngrabs_ > 0 && f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB) {
+    --lentUngrabs_;
+    return false;
+  }
+  if (!grabbed_) return false;
   // The grab ended without us: the window went unviewable.
   if (f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB) {
     grabbed_ = false;

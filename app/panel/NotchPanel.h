@@ -48,6 +48,7 @@ class NotchPanel final : public QQuickWindow, public PanelWindow, private QAbstr
   bool hasModalLayer() const override;
   std::unique_ptr<FocusedText> focusedText() override;
   void setResignHandler(std::function<void()> handler) override { resign_ = std::move(handler); }
+  bool lendKeyboard(const std::function<bool()>& during) override;
 
  private:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
@@ -62,6 +63,8 @@ class NotchPanel final : public QQuickWindow, public PanelWindow, private QAbstr
   double grabLeft_ = 0;
   Date grabLast_ = 0;
   int grabTries_ = 0;
+  // Ungrabs of our own lending whose focus-out is still to come.
+  int lentUngrabs_ = 0;
   ScreenSize surface_{0, 0};
   bool compositing_ = false;
   bool shaped_ = false;

@@ -92,6 +92,9 @@ class PanelController final : public QObject, public PanelService {
   void popup(const ClipRecord& record) override;
   void showQR(const std::string& payload) override;
   PanelMode mode() const override { return state_.mode(); }
+  bool lendKeyboard(const std::function<bool()>& during) override {
+    return panel_ ? panel_->lendKeyboard(during) : during();
+  }
 
   // The pointer entered (true) or left the pop-up card.
   void popupHover(bool inside);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,12 @@ class PanelService {
   virtual void showQR(const std::string& payload) { (void)payload; }
 
   virtual PanelMode mode() const { return PanelMode::closed; }
+
+  // Runs `during` with the keyboard given back to the application in front
+  // when the open panel holds it, and takes it again after: a synthetic
+  // keystroke goes to whoever holds the keyboard. Answers what `during`
+  // answered.
+  virtual bool lendKeyboard(const std::function<bool()>& during) { return during(); }
 };
 
 // The application without a panel: there is nothing to pop up.

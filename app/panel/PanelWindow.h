@@ -46,6 +46,10 @@ class PanelWindow {
   // Called when the keyboard left the window by any road: the window was
   // hidden, or the grab was given up.
   virtual void setResignHandler(std::function<void()> handler) = 0;
+
+  // Runs `during` with the keyboard let go, then takes it again; a window
+  // that holds no keyboard just runs it. Not a resignation.
+  virtual bool lendKeyboard(const std::function<bool()>& during) { return during(); }
 };
 
 }  // namespace vd

@@ -20,6 +20,7 @@ class ModelPasteHost final : public PasteHost {
     model_.setPermissionCard(PermissionCard::accessibility(clipTitle));
   }
   void showToast(const std::string& text) override { model_.flash(text); }
+  bool keystroke(const std::function<bool()>& post) override { return panel_.lendKeyboard(post); }
 
  private:
   AppModel& model_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vd {
@@ -18,6 +19,10 @@ class PasteHost {
   virtual void showAccessibilityCard(const std::string& clipTitle) = 0;
   // Shows a short message to the user.
   virtual void showToast(const std::string& text) = 0;
+  // Posts the paste keystroke where it reaches the application in front:
+  // a panel left open holds the keyboard, and lends it for that moment.
+  // Whether it was posted.
+  virtual bool keystroke(const std::function<bool()>& post) { return post(); }
 };
 
 }  // namespace vd

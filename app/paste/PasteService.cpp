@@ -71,7 +71,7 @@ void PasteService::keystrokeStep(std::int64_t kept, std::shared_ptr<const Snapsh
   afterModifiersReleased([this, kept, snap] {
     // Without a keystroke nobody will fetch the clip: it stays on the
     // clipboard for a paste by hand.
-    if (!postCommandV()) return;
+    if (!d_.host.keystroke([this] { return postCommandV(); })) return;
     // Timed from the keystroke, not from the start of the wait: the wait
     // can last a second, and an earlier restore would paste the old text.
     const Date posted = d_.clock.now();

@@ -23,6 +23,8 @@ T.Button {
   topPadding: 0
   bottomPadding: 0
   opacity: prominent && down ? 0.85 : 1
+  // The panel's keys stay with its search field after a click.
+  focusPolicy: Qt.NoFocus
 
   contentItem: Item {
     implicitWidth: label.implicitWidth

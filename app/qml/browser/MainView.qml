@@ -71,10 +71,15 @@ Item {
         anchors.fill: parent
         appModel: view.appModel
       }
-      PanePlaceholder {
-        objectName: view.scopeKind === "snippets" ? "snippetEditor" : "queuePane"
-        visible: view.scopeKind === "snippets" || view.scopeKind === "queue"
+      Loader {
         anchors.fill: parent
+        active: view.scopeKind === "queue"
+        sourceComponent: QueuePane { objectName: "queuePane"; appModel: view.appModel }
+      }
+      Loader {
+        anchors.fill: parent
+        active: view.scopeKind === "snippets"
+        sourceComponent: SnippetEditor { objectName: "snippetEditor"; appModel: view.appModel }
       }
     }
   }
@@ -90,12 +95,10 @@ Item {
   }
 
   // The overlays, back to front.
-  PanePlaceholder {
-    objectName: "permissionCard"
-    visible: view.appModel.permissionCard !== undefined && view.appModel.permissionCard !== null
-    anchors.centerIn: parent
-    width: 520
-    height: 300
+  Loader {
+    anchors.fill: parent
+    active: view.appModel.permissionCard !== undefined && view.appModel.permissionCard !== null
+    sourceComponent: PermissionCardView { objectName: "permissionCard"; appModel: view.appModel }
   }
   MenuOverlay {
     objectName: "menuOverlay"

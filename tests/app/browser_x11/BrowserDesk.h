@@ -61,7 +61,9 @@ inline bool readHas(const std::string& read, const std::string& want) {
 
 class BrowserDesk {
  public:
-  BrowserDesk() {
+  // `modelTrust` and `screenAllowed` stand in for the desktop's answers to
+  // the model (as on a server without XTEST).
+  explicit BrowserDesk(Trust* modelTrust = nullptr, std::function<bool()> screenAllowed = {}) {
     PanelShell::prepare();
     settings_.setNotchPopup(false);
     panel_ = std::make_unique<PanelController>(PanelController::Deps{
@@ -80,8 +82,8 @@ class BrowserDesk {
         [] { return QGuiApplication::modalWindow() != nullptr; },
         [](const std::string&) {},
     });
-    ModelWiring wiring{data_.path(), keyring_, watcher_, pasteboard_, recognizer_, clock_, trust_,
-                       settings_,    *panel_,  ai_,      {}};
+    ModelWiring wiring{data_.path(), keyring_, watcher_, pasteboard_, recognizer_, clock_,
+                       modelTrust ? *modelTrust : trust_, settings_, *panel_, ai_, std::move(screenAllowed)};
     // The panel draws the model's alerts and pastes with real keys, as the
     // application wires it.
     wiring.alerts = &panel_->prompt();
