@@ -180,8 +180,9 @@ void SnapController::deliver(const Recognition& found) {
     deps_.panel.open(std::nullopt);
     return;
   }
-  // No marker of ours: the watcher's rules decide whether it is kept.
-  deps_.pasteboard.write({Pasteboard::Item{{kPlainText, bytesOf(text)}}});
+  // Written as a copy, not as ours, so the watcher's rules decide whether
+  // it is kept, as for text copied anywhere else.
+  deps_.pasteboard.writeAsCopy({Pasteboard::Item{{kPlainText, bytesOf(text)}}});
 }
 
 }  // namespace vd

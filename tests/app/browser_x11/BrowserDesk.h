@@ -5,6 +5,7 @@
 // views. What a test sees of it: the item tree, root screenshots and their
 // text as Tesseract reads it.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -119,8 +120,16 @@ class BrowserDesk {
 
   bool open() {
     if (panel_->state().mode() != PanelMode::open) panel_->open(std::nullopt);
-    // Grown to its size and the main view faded in.
+    // Grown to its size and the main view faded in. Under load a late focus
+    // event from setting up the window in front can close the panel as it
+    // opens; then it is opened again.
+    QElapsedTimer sinceTry;
+    sinceTry.start();
     const bool ok = spinFor([&] {
+      if (panel_->state().mode() == PanelMode::closed && sinceTry.elapsed() > 1000) {
+        panel_->open(std::nullopt);
+        sinceTry.restart();
+      }
       QQuickItem* s = item("surface");
       QQuickItem* slot = item("mainSlot");
       return s && panel_->state().mode() == PanelMode::open && panel_->state().size().height >= 558 &&

@@ -161,8 +161,10 @@ TEST(SnapController, WhatRecognitionFindsDecidesTheResult) {
   }
 }
 
-TEST(SnapController, TheTextOnTheClipboardIsPlainTextWithoutOurMarker) {
+TEST(SnapController, TheTextOnTheClipboardIsPlainTextTheWatcherTakesAsACopy) {
   SnapRig rig;
+  int ownWrites = 0;
+  rig.board.setOwnWriteObserver([&](std::int64_t) { ++ownWrites; });
   rig.recognizer.answer = {"Invoice 4711 total 42", std::nullopt};
   rig.snap.begin();
   ASSERT_TRUE(rig.shown());
@@ -173,6 +175,7 @@ TEST(SnapController, TheTextOnTheClipboardIsPlainTextWithoutOurMarker) {
   ASSERT_EQ(items[0].size(), 1u);
   EXPECT_EQ(items[0][0].first, "public.utf8-plain-text");
   EXPECT_EQ(viewOf(items[0][0].second), "Invoice 4711 total 42");
+  EXPECT_EQ(ownWrites, 0);
 }
 
 TEST(SnapController, ASecondSnapDuringTheWaitRunsBesideTheFirstAndEachFinishes) {
