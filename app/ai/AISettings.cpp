@@ -1,5 +1,7 @@
 #include "app/ai/AISettings.h"
 
+#include <QJSEngine>
+
 #include <optional>
 #include <string>
 
@@ -51,6 +53,12 @@ AISettings& AISettings::shared() {
 }
 
 void AISettings::installShared(AISettings* settings) { installed = settings; }
+
+AISettings* AISettings::create(QQmlEngine*, QJSEngine*) {
+  AISettings* s = &shared();
+  QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+  return s;
+}
 
 // The in-memory value stands even when the file cannot be written: the
 // store writes the key again with its next change.

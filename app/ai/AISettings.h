@@ -2,11 +2,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <filesystem>
 
 #include "core/ai/CloudConfig.h"
 #include "core/settings/SettingsStore.h"
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace vd {
 
@@ -22,6 +26,8 @@ namespace vd {
 // Main thread only.
 class AISettings : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
   Q_PROPERTY(QString engine READ engine WRITE setEngine NOTIFY engineChanged)
   Q_PROPERTY(QString localModelID READ localModelID WRITE setLocalModelID NOTIFY localModelIDChanged)
   Q_PROPERTY(QString cloudProvider READ cloudProvider WRITE setCloudProvider NOTIFY cloudProviderChanged)
@@ -48,6 +54,8 @@ class AISettings : public QObject {
   static AISettings& shared();
   // The caller keeps ownership.
   static void installShared(AISettings* settings);
+  // The views see the shared instance, which no engine owns.
+  static AISettings* create(QQmlEngine*, QJSEngine*);
 
   QString engine() const { return engine_; }
   QString localModelID() const { return localModelID_; }

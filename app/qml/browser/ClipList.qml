@@ -18,6 +18,7 @@ Item {
   ClipListModel {
     id: rows
     appModel: column.appModel
+    suggestLabels: AISettings.suggestLabels
   }
 
   // Clicks and wheel turns anywhere in the column reach the list.
