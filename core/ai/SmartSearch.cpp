@@ -120,7 +120,9 @@ Parsed parse(std::string_view question, const std::vector<std::string>& appNames
   std::string lowerName;
   for (const auto& name : appNames) {
     const std::string lowered = UnicodeText::lower(name);
-    if (lowered.empty()) continue;
+    // Compiling a pattern costs far more than this search, and a name the
+    // question does not hold cannot match behind a preposition either.
+    if (lowered.empty() || q.find(lowered) == std::string::npos) continue;
     // A whole word at its end: "\b" would ask a name ending in a
     // punctuation mark to be followed by a letter.
     const Regex re("\\b(from|in|via|on) " + literalPattern(lowered) + "(?![\\p{L}\\p{N}_])");

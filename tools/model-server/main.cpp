@@ -13,6 +13,7 @@
 //   "bindLateMs": wait this long before binding
 //   "expectKey": a key to demand instead of LLAMA_API_KEY
 //   "reply": {"status": 200, "body": "..."} for every chat request
+//   "replies": such replies in turn, the last one again once they run out
 //   "dump": a folder for launch-PID.json (arguments, environment, open
 //           descriptors) and request-PID-N.json (headers and body)
 // It prints one line to each output stream.
@@ -22,6 +23,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -106,10 +108,12 @@ int main(int argc, char** argv) {
   const bool exits = script.contains("exitWhileLoading");
   const int exitCode = script.value("exitWhileLoading", 0);
   const json reply = script.value("reply", json{{"status", 200}, {"body", "{}"}});
+  const json replies = script.value("replies", json::array());
 
   httplib::Server server;
   std::atomic<int> probes{0};
   std::atomic<int> requests{0};
+  std::atomic<std::size_t> answered{0};
   server.Get("/health", [&](const httplib::Request&, httplib::Response& res) {
     if (exits) ::_exit(exitCode);
     res.status = probes++ < untilReady ? 503 : 200;
@@ -130,8 +134,10 @@ int main(int argc, char** argv) {
       res.set_content(R"({"error":"invalid api key"})", "application/json");
       return;
     }
-    res.status = reply.value("status", 200);
-    res.set_content(reply.value("body", std::string("{}")), "application/json");
+    const std::size_t turn = answered++;
+    const json& r = replies.empty() ? reply : replies[std::min(turn, replies.size() - 1)];
+    res.status = r.value("status", 200);
+    res.set_content(r.value("body", std::string("{}")), "application/json");
   });
 
   if (int late = script.value("bindLateMs", 0); late > 0) std::this_thread::sleep_for(std::chrono::milliseconds(late));
