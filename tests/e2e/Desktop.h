@@ -19,11 +19,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/store/CipherVfs.h"
 #include "platform/KeyVault.h"
 #include "platform/x11/SecretServiceStore.h"
 #include "platform/x11/TesseractRecognizer.h"
+#include "support/PasteProbe.h"
 #include "support/TempDir.h"
 #include "support/X11Clients.h"
 
@@ -136,6 +138,26 @@ class Vandrel {
   TempDir home_;
   QProcessEnvironment env_;
   QProcess proc_;
+};
+
+// The real vandrel with `texts` copied into its history one after the
+// other (the last the newest), and the paste probe in front with the
+// keyboard.
+struct ProbeDesk {
+  Vandrel app;
+  PasteProbe probe;
+  bool ready = false;
+
+  explicit ProbeDesk(const std::vector<QByteArray>& texts) {
+    if (!app.start() || !probe.started()) return;
+    for (const QByteArray& t : texts) {
+      if (!xclipCopy(t)) return;
+      spinFor([] { return false; }, 700);
+    }
+    ready = probe.focus();
+  }
+  // Nothing typed into the probe within a while.
+  bool nothingPasted() { return !probe.nextText(1200).has_value(); }
 };
 
 // The history file on its own, under the key in the session's keyring: its

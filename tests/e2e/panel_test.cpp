@@ -26,19 +26,8 @@ bool opens() { return spinFor(isOpen, 5000); }
 bool closes() { return spinFor([] { return !isOpen(); }, 5000); }
 
 // Two clips, "beta" the newer; the probe in front with the keyboard.
-struct Desk {
-  Vandrel app;
-  test::PasteProbe probe;
-  bool ready = false;
-
-  Desk() {
-    if (!app.start() || !probe.started()) return;
-    for (const char* t : {"alpha one two", "beta three four"}) {
-      if (!test::xclipCopy(t)) return;
-      settle(700);
-    }
-    ready = probe.focus();
-  }
+struct Desk : test::ProbeDesk {
+  Desk() : ProbeDesk({"alpha one two", "beta three four"}) {}
 };
 
 TEST(PanelOnTheDesktop, TypingAndClickingLeaveTheApplicationInFrontAndReturnPastesIntoIt) {

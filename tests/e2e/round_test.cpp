@@ -15,7 +15,6 @@
 #include "core/store/ClipStore.h"
 #include "platform/KeyVault.h"
 #include "platform/x11/SecretServiceStore.h"
-#include "support/PasteProbe.h"
 
 namespace vd {
 namespace {
@@ -49,26 +48,12 @@ bool drawn() {
 bool near(QColor a, QColor b, int tolerance = 6) { return test::near(a, b, tolerance); }
 
 // Eight clips, "clip 8" the newest; the probe in front with the keyboard.
-struct Desk {
-  // A test that stops half-way leaves no key down for the next.
-  struct KeysUp {
-    ~KeysUp() { xdotool({"keyup", "super", "shift", "v"}); }
-  } keysUp;
-  Vandrel app;
-  test::PasteProbe probe;
-  bool ready = false;
-
+struct Desk : test::ProbeDesk {
   explicit Desk(const std::vector<QByteArray>& texts = {"clip 1", "clip 2", "clip 3", "clip 4", "clip 5", "clip 6",
-                                                        "clip 7", "clip 8"}) {
-    if (!app.start() || !probe.started()) return;
-    for (const QByteArray& t : texts) {
-      if (!test::xclipCopy(t)) return;
-      settle(700);
-    }
-    ready = probe.focus();
-  }
-  // Nothing typed into the probe within a while.
-  bool nothingPasted() { return !probe.nextText(1200).has_value(); }
+                                                        "clip 7", "clip 8"})
+      : ProbeDesk(texts) {}
+  // A test that stops half-way leaves no key down for the next.
+  ~Desk() { xdotool({"keyup", "super", "shift", "v"}); }
 };
 
 // The shortcut held: Super, Shift and V going down.

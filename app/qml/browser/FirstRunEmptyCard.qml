@@ -1,7 +1,6 @@
 // The welcome card while the history has never held a clip: what to do,
 // and a sentence to try it on.
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vandrel
 
 Item {
@@ -10,19 +9,9 @@ Item {
 
   // The face alone carries the shadow, so the texts are not drawn through
   // the effect's layer.
-  Rectangle {
+  CardSurface {
     objectName: "firstRunFace"
     anchors.fill: parent
-    radius: 26
-    color: Surf.card
-    layer.enabled: true
-    layer.effect: DropShadow {
-      transparentBorder: true
-      color: Qt.rgba(0, 0, 0, 0.06)
-      radius: 6
-      samples: 13
-      verticalOffset: 2
-    }
   }
 
   Column {

@@ -9,6 +9,9 @@ Rectangle {
   color: Surf.card
   layer.enabled: true
   layer.effect: DropShadow {
+    // The surface never changes: blurred once, not at every frame (the
+    // software renderer would redo it through a whole fade).
+    cached: true
     transparentBorder: true
     color: Qt.rgba(0, 0, 0, 0.06)
     radius: 6
