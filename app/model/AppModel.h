@@ -97,6 +97,8 @@ class AppModel : public QObject, public CaptureSink {
   Q_PROPERTY(QVariantMap shortcuts READ shortcutsVariant NOTIFY shortcutsChanged)
   // The context menu of a clip row.
   Q_PROPERTY(QObject* clipMenu READ clipMenuObject CONSTANT)
+  // The alerts when the panel draws them as cards (PanelAlerts), else null.
+  Q_PROPERTY(QObject* alertCards READ alertCards CONSTANT)
 
  public:
   // What a model works with. The store may be absent (it could not be
@@ -172,7 +174,8 @@ class AppModel : public QObject, public CaptureSink {
   // The paste queue.
   Q_INVOKABLE void copyIntoQueue();
   Q_INVOKABLE void pasteNext();
-  void enqueue(const ClipRecord& clip);
+  // True when the clip was appended; a refusal has said why.
+  bool enqueue(const ClipRecord& clip);
   void moveQueue(const ClipRecord& clip, int by);
   // The queue pane's verbs, by clip id. A store failure is logged; the
   // reload that follows shows what the store holds.
@@ -317,6 +320,7 @@ class AppModel : public QObject, public CaptureSink {
   AlertService* alerts() const { return alerts_; }
   ClipMenu& clipMenu() { return *clipMenu_; }
   QObject* clipMenuObject() const;
+  QObject* alertCards() const;
   BlobFiles* blobFiles() const { return blobs_.get(); }
 
   // Qt faces of the published state, for the views.

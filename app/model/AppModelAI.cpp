@@ -29,6 +29,8 @@ void AppModel::startingNotice() {
   });
 }
 
+QObject* AppModel::alertCards() const { return dynamic_cast<QObject*>(alerts_); }
+
 void AppModel::confirmInjected(std::function<void(bool)> answer) {
   if (!alerts_) {
     // Nobody can be asked: the text is not sent as it is.
@@ -60,6 +62,12 @@ void AppModel::runAI(AIAction action, RewriteStyle style, const std::string& lan
   std::shared_ptr<AIActionRunner> service = std::get<std::shared_ptr<AIActionRunner>>(got);
   if (!service) {
     flash(AICoordinator::kAIOff);
+    return;
+  }
+  // Asked again at the click: the menu that offered the action may have
+  // been drawn before the gate or the engine changed its mind.
+  if (std::optional<std::string> reason = ai_->blockReason(clip)) {
+    flash(*reason);
     return;
   }
 

@@ -102,16 +102,28 @@ bool AppModel::saveDerivedFrom(const std::string& text, const std::vector<ClipRe
 bool AppModel::mergeToClip(const std::vector<ClipRecord>& clips, const std::string& separator) {
   std::vector<ClipRecord> merged;
   std::string joined;
+  long long secrets = 0;
   for (const auto& c : clips) {
     if (c.kind == ClipKind::image || c.kind == ClipKind::file) continue;
+    // Joined, a secret's text would be judged as part of a whole that often
+    // reads as plain: it would be stored without expiry, a code on disk.
+    if (c.secret) {
+      ++secrets;
+      continue;
+    }
     if (!merged.empty()) joined += separator;
     joined += c.text;
     merged.push_back(c);
   }
-  if (joined.empty()) return false;
+  if (joined.empty()) {
+    if (secrets > 0) flash("Nothing to merge: " + plural(secrets, "secret") + " left out");
+    return false;
+  }
   if (!saveDerivedFrom(joined, merged)) return false;
   // What was merged, not what was selected: images and files are left out.
-  flash("Merged " + plural(static_cast<long long>(merged.size()), "clip"));
+  std::string said = "Merged " + plural(static_cast<long long>(merged.size()), "clip");
+  if (secrets > 0) said += ", left out " + plural(secrets, "secret");
+  flash(said);
   return true;
 }
 

@@ -110,21 +110,22 @@ void AppModel::pasteNext() {
   reload();
 }
 
-void AppModel::enqueue(const ClipRecord& clip) {
-  if (clip.id < 1) return;
+bool AppModel::enqueue(const ClipRecord& clip) {
+  if (clip.id < 1) return false;
   if (!store_) {
     sayUnavailable();
-    return;
+    return false;
   }
   try {
     store_->enqueue(clip.id);
   } catch (const std::exception& e) {
     reload();
     flash(e.what());
-    return;
+    return false;
   }
   reload();
   flash("Added to queue (" + std::to_string(store_->queueCount()) + ")");
+  return true;
 }
 
 void AppModel::moveQueue(const ClipRecord& clip, int by) {

@@ -21,6 +21,7 @@ class AppModelSettings final : public ModelSettings {
   void setPausedUntil(std::optional<Date> until) override { settings_.setPausedUntil(until); }
   HotkeyTable hotkeys() override { return settings_.values().hotkeys; }
   std::string snippetPrefix() override { return settings_.values().snippetPrefix; }
+  bool aiEnabled() override { return settings_.aiEnabled(); }
 
  private:
   Settings& settings_;

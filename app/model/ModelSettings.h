@@ -28,6 +28,8 @@ class ModelSettings {
   virtual HotkeyTable hotkeys() { return {}; }
   // The prefix a new snippet's trigger starts with.
   virtual std::string snippetPrefix() { return ";"; }
+  // Whether the AI features are on; off by default.
+  virtual bool aiEnabled() { return false; }
 };
 
 }  // namespace vd

@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include "app/actions/PanelAlerts.h"
 #include "app/model/AppModelSettings.h"
 #include "app/model/HistoryOpening.h"
 #include "app/panel/DialogAlerts.h"
 #include "app/model/WatcherCapture.h"
+#include "app/panel/PanelService.h"
 #include "core/util/Log.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/KeyVault.h"
@@ -29,8 +31,11 @@ AppModel& ModelWiring::makeShared() {
   static std::unique_ptr<WatcherCapture> road;
   static std::unique_ptr<AppModelSettings> prefs;
   static DialogAlerts dialogs;
+  static std::unique_ptr<PanelAlerts> cards;
   road = std::make_unique<WatcherCapture>(watcher, pasteboard, recognizer);
   prefs = std::make_unique<AppModelSettings>(settings);
+  PanelService* shownIn = &panel;
+  cards = std::make_unique<PanelAlerts>([shownIn] { return shownIn->mode() == PanelMode::open; }, &dialogs);
 
   AppModel::Parts parts;
   parts.store = std::move(history.store);
@@ -46,7 +51,7 @@ AppModel& ModelWiring::makeShared() {
   parts.pasteboard = &pasteboard;
   parts.keys = keys;
   parts.trust = &trust;
-  parts.alerts = alerts ? alerts : &dialogs;
+  parts.alerts = alerts ? alerts : cards.get();
   parts.log = [](const std::string& line) { logInfo(line); };
   Trust* t = &trust;
   parts.accessibilityTrusted = [t] { return t->accessibility(); };

@@ -22,7 +22,6 @@ Item {
     }
   }
 
-  // The sheet; the comparison itself comes with its own view.
   Rectangle {
     id: sheet
     objectName: "diffSheet"
@@ -32,5 +31,10 @@ Item {
     radius: 14
     color: Surf.card
     MouseArea { anchors.fill: parent }  // clicks on the sheet stay on it
+    DiffView {
+      objectName: "diffView"
+      anchors.fill: parent
+      appModel: presenter.appModel
+    }
   }
 }

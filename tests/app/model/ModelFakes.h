@@ -301,6 +301,7 @@ class FakeSettings : public ModelSettings {
   std::map<std::string, int> retention;
   std::optional<Date> paused;
   HotkeyTable keys;
+  bool ai = false;
   int codeSeconds() override { return codes; }
   bool wipeSecretsFromClipboard() override { return wipe; }
   bool notchPopup() override { return popup; }
@@ -311,6 +312,7 @@ class FakeSettings : public ModelSettings {
   HotkeyTable hotkeys() override { return keys; }
   std::string prefix = ";";
   std::string snippetPrefix() override { return prefix; }
+  bool aiEnabled() override { return ai; }
 };
 
 class FakeCapture : public CaptureSource {

@@ -32,6 +32,8 @@ class ScriptedAIService : public AIActionRunner {
 
   std::deque<Step> script;
   std::vector<AIAction> actions;
+  std::vector<RewriteStyle> styles;
+  std::vector<std::string> languages;
   std::vector<std::string> instructions;
   std::vector<ClipRecord> clips;
 
@@ -48,10 +50,12 @@ class ScriptedAIService : public AIActionRunner {
     return s;
   }
 
-  void run(AIAction action, RewriteStyle, const std::string&, const std::string& instruction,
+  void run(AIAction action, RewriteStyle style, const std::string& language, const std::string& instruction,
            const ClipRecord& clip, ConfirmInjected confirmInjected,
            std::function<void(Result)> done) override {
     actions.push_back(action);
+    styles.push_back(style);
+    languages.push_back(language);
     instructions.push_back(instruction);
     clips.push_back(clip);
     if (action == AIAction::custom && trimmedLength(instruction) < 3) {
@@ -100,6 +104,7 @@ class ScriptedAI : public AICoordinator {
     engineService->clock = c;
   }
   std::optional<AIError> refusal;  // what service() throws instead
+  std::optional<std::string> blocked;  // the block reason, after the refusal
   bool starting = false;
   std::string engineID = "local";
   std::string host = "llm.example.org";
@@ -125,6 +130,10 @@ class ScriptedAI : public AICoordinator {
       taskEnded();
       done(r);
     });
+  }
+  std::optional<std::string> blockReason(const ClipRecord&) override {
+    if (refusal) return refusal->sentence();
+    return blocked;
   }
   bool modelStarting() const override { return starting; }
   std::string chosenDestination() const override { return host; }

@@ -37,7 +37,7 @@ struct StoreRig : ModelRig {
   ClipStore* db = nullptr;
   BlobStore* blobStore = nullptr;
 
-  StoreRig() : ModelRig(false) {
+  explicit StoreRig(AICoordinator* coordinator = nullptr) : ModelRig(false) {
     auto store = std::make_unique<ClipStore>((dir / "history.db").string(), keyOf(3), ClipStore::Tokenizer::trigram);
     db = store.get();
     auto bs = std::make_unique<BlobStore>(dir / "blobs", keyOf(3));
@@ -49,9 +49,13 @@ struct StoreRig : ModelRig {
     parts.capture = &capture;
     parts.clock = &clock;
     parts.panel = &panel;
-    parts.ai = &ai;
+    parts.ai = coordinator ? coordinator : &ai;
+    parts.alerts = &alerts;
     parts.log = [this](const std::string& l) { logLines.push_back(l); };
     model = std::make_unique<AppModel>(std::move(parts));
+    QObject::connect(model.get(), &AppModel::toastChanged, [this] {
+      if (model->toast()) toasts.push_back(model->toast()->text);
+    });
   }
 };
 

@@ -301,8 +301,8 @@ TEST(ModelDerived, ATextMadeFromASecretOrACodeIsAsPrivate) {
   secret.meta = "Password";
   secret.expires = rig.clock.now() + 100;
   secret.id = rig.put(secret);
-  rig.model->mergeToClip({rig.record(rig.a), secret}, " ");
-  ASSERT_TRUE(rig.model->selected());
+  rig.model->applyTransform(upper(), secret);
+  ASSERT_TRUE(eventually([&] { return rig.model->selected() && rig.model->selected()->text == "HUNTER2-PASSWORD"; }));
   EXPECT_TRUE(rig.model->selected()->secret);
   EXPECT_EQ(rig.model->selected()->meta, "Password");
   EXPECT_EQ(rig.model->selected()->expires, secret.expires);
