@@ -8,7 +8,7 @@ import Qt5Compat.GraphicalEffects
 import Vandrel
 
 Item {
-  id: layer
+  id: alertLayer
   // PanelAlerts, or null when alerts are not drawn in the panel.
   property QtObject alerts: null
   property QtObject panelState: null
@@ -17,7 +17,7 @@ Item {
   visible: shown
 
   function finish(button) {
-    if (layer.alerts) layer.alerts.answer(button, field.text)
+    if (alertLayer.alerts) alertLayer.alerts.answer(button, field.text)
   }
 
   onShownChanged: {
@@ -28,18 +28,18 @@ Item {
   }
 
   Connections {
-    target: layer.panelState
+    target: alertLayer.panelState
     function onModeChanged() {
-      if (layer.panelState.mode !== "open" && layer.alerts) layer.alerts.dismissAll()
+      if (alertLayer.panelState.mode !== "open" && alertLayer.alerts) alertLayer.alerts.dismissAll()
     }
   }
 
   MouseArea {
     objectName: "alertBackdrop"
     anchors.fill: parent
-    enabled: layer.shown
+    enabled: alertLayer.shown
     hoverEnabled: true
-    onClicked: layer.finish(-1)
+    onClicked: alertLayer.finish(-1)
     Rectangle {
       anchors.fill: parent
       color: Qt.rgba(0, 0, 0, 0.35)
@@ -55,9 +55,9 @@ Item {
     radius: 18
     color: Surf.card
     focus: true
-    Keys.onEscapePressed: layer.finish(-1)
-    Keys.onReturnPressed: layer.finish(0)
-    Keys.onEnterPressed: layer.finish(0)
+    Keys.onEscapePressed: alertLayer.finish(-1)
+    Keys.onReturnPressed: alertLayer.finish(0)
+    Keys.onEnterPressed: alertLayer.finish(0)
     layer.enabled: true
     layer.effect: DropShadow {
       transparentBorder: true
@@ -78,7 +78,7 @@ Item {
       Text {
         objectName: "alertMessage"
         width: parent.width
-        text: layer.shown ? layer.alert.message : ""
+        text: alertLayer.shown ? alertLayer.alert.message : ""
         font.family: Kit.uiFamily
         font.pixelSize: 15
         font.weight: Font.DemiBold
@@ -88,7 +88,7 @@ Item {
       Text {
         width: parent.width
         visible: text !== ""
-        text: layer.shown ? layer.alert.informative : ""
+        text: alertLayer.shown ? alertLayer.alert.informative : ""
         font.family: Kit.uiFamily
         font.pixelSize: 13
         color: Surf.secondary
@@ -97,13 +97,13 @@ Item {
       C.TextField {
         id: field
         objectName: "alertField"
-        visible: layer.shown && layer.alert.hasField
-        width: layer.shown && layer.alert.hasField ? layer.alert.fieldWidth : 0
-        height: layer.shown && layer.alert.hasField ? layer.alert.fieldHeight : 0
+        visible: alertLayer.shown && alertLayer.alert.hasField
+        width: alertLayer.shown && alertLayer.alert.hasField ? alertLayer.alert.fieldWidth : 0
+        height: alertLayer.shown && alertLayer.alert.hasField ? alertLayer.alert.fieldHeight : 0
         topPadding: 2
         bottomPadding: 2
         leftPadding: 8
-        placeholderText: layer.shown ? layer.alert.placeholder : ""
+        placeholderText: alertLayer.shown ? alertLayer.alert.placeholder : ""
         placeholderTextColor: Surf.secondary
         font.family: Kit.uiFamily
         font.pixelSize: 13
@@ -114,8 +114,8 @@ Item {
           border.width: 1
           border.color: Surf.alpha(Surf.accent, 0.6)
         }
-        Keys.onEscapePressed: layer.finish(-1)
-        onAccepted: layer.finish(0)
+        Keys.onEscapePressed: alertLayer.finish(-1)
+        onAccepted: alertLayer.finish(0)
       }
       Item {
         width: parent.width
@@ -127,13 +127,13 @@ Item {
           layoutDirection: Qt.RightToLeft
           spacing: 10
           Repeater {
-            model: layer.shown ? layer.alert.buttons : []
+            model: alertLayer.shown ? alertLayer.alert.buttons : []
             PillButtonStyle {
               objectName: "alertButton:" + modelData
               prominent: index === 0
               compact: true
               text: modelData
-              onClicked: layer.finish(index)
+              onClicked: alertLayer.finish(index)
             }
           }
         }

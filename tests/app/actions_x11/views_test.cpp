@@ -285,8 +285,9 @@ TEST(ActionViews, TheCustomInstructionCardTakesTheKeyboard) {
     EXPECT_NEAR(field->height(), 24, 0.5);
     const QImage img = v.grab(QStringLiteral("actions-alert-") + c.name);
     const std::string seen = read(img);
-    for (const char* text : {"What should the AI do with this clip?", "Type an instruction", "Run", "Cancel"})
+    for (const char* text : {"What should the AI do with this clip?", "Run", "Cancel"})
       EXPECT_TRUE(readHas(seen, text)) << text << " in " << seen;
+    EXPECT_EQ(field->property("placeholderText").toString(), "Type an instruction");
     for (QChar ch : QStringLiteral("list")) type(v.window, Qt::Key_unknown, ch);
     type(v.window, c.key);
     ASSERT_TRUE(answer);

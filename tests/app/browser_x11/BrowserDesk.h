@@ -151,6 +151,18 @@ class BrowserDesk {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0).toImage();
   }
+  // Clicks row k of the clip list through the X server, holding the
+  // modifier when one is given; the list must have one section title above
+  // its rows.
+  bool clickRow(int k, const char* modifier = nullptr) const {
+    const QRect r = onScreen(item("clipList"));
+    const int y = r.y() + 30 + k * 48 + 23;
+    QStringList args{"mousemove", QString::number(r.x() + 150), QString::number(y)};
+    if (modifier) args << "keydown" << modifier;
+    args << "click" << "1";
+    if (modifier) args << "keyup" << modifier;
+    return run("xdotool", args).has_value();
+  }
   // The part of a panel screenshot under an item.
   QImage under(const QImage& panel, const QQuickItem* i) const {
     return panel.copy(onScreen(i).translated(-onScreen(item("mainView")).topLeft()));

@@ -136,18 +136,8 @@ TEST(BrowserLive, ClicksWithCtrlAndShiftSelectAsTheyShould) {
   desk.draw(300);
   ClipListModel* rows = rowsOf(desk);
   ASSERT_TRUE(rows);
-  QQuickItem* list = desk.item("clipList");
-  ASSERT_TRUE(list);
+  ASSERT_TRUE(desk.item("clipList"));
   // Row k of the list is clip k: one section title above them.
-  auto clickRow = [&](int k, const char* modifier) {
-    const QRect r = desk.onScreen(list);
-    const int y = r.y() + 30 + k * 48 + 23;
-    QStringList args{"mousemove", QString::number(r.x() + 150), QString::number(y)};
-    if (modifier) args << "keydown" << modifier;
-    args << "click" << "1";
-    if (modifier) args << "keyup" << modifier;
-    return xdotool(args);
-  };
   using Multi = std::set<std::int64_t>;
   struct Step {
     int row;
@@ -163,7 +153,7 @@ TEST(BrowserLive, ClicksWithCtrlAndShiftSelectAsTheyShould) {
       {2, nullptr, 2, {}},
   };
   for (const Step& s : steps) {
-    ASSERT_TRUE(clickRow(s.row, s.modifier));
+    ASSERT_TRUE(desk.clickRow(s.row, s.modifier));
     ASSERT_TRUE(spinFor([&] { return desk.model().selection() == ids[std::size_t(s.selected)]; }, 3000))
         << "row " << s.row << " " << (s.modifier ? s.modifier : "");
     desk.draw(100);

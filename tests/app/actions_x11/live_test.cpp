@@ -1,0 +1,126 @@
+// The diff sheet and the instruction card in the application's own panel
+// over the real encrypted history, driven through the X server.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "app/browser_x11/BrowserDesk.h"
+#include "app/kit/Kit.h"
+#include "app/kit_x11/ViewShot.h"
+
+namespace vd {
+namespace {
+
+using test::BrowserDesk;
+using test::spinFor;
+
+bool xdotool(const QStringList& args) { return test::run("xdotool", args).has_value(); }
+double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+ClipRecord text(const std::string& t, Date created) {
+  ClipRecord r;
+  r.kind = ClipKind::text;
+  r.text = t;
+  r.created = created;
+  return r;
+}
+
+// Made by a list or a repeater: in the item tree, not the object tree.
+QQuickItem* shown(BrowserDesk& desk, const char* name) {
+  return test::ViewShot::find(desk.window()->contentItem(), name);
+}
+
+bool clickAt(QPoint p) {
+  return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+}
+
+TEST(ActionsLive, TheDiffSheetComparesTwoClickedClipsAndEveryWayOutClearsIt) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("alpha\nbeta", now() - 50), false);
+  desk.store().insert(text("alpha\nbeta\ngamma", now() - 40), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  ASSERT_TRUE(desk.clickRow(0, "ctrl"));
+  ASSERT_TRUE(desk.clickRow(1, "ctrl"));
+  ASSERT_TRUE(spinFor([&] { return desk.model().multi().size() == 2; }, 3000));
+  ASSERT_TRUE(xdotool({"key", "ctrl+d"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().diffPair().has_value(); }, 3000));
+  desk.draw(300);
+  // The newer clip stands higher: its extra line shows as removed.
+  const QImage shot = desk.panelShot("actions-diff-live");
+  QQuickItem* removed = shown(desk, "diffRow:2");
+  ASSERT_TRUE(removed);
+  const QRect band = desk.onScreen(removed).translated(-desk.onScreen(desk.item("mainView")).topLeft());
+  const QColor red = Kit().tint("red", Kit().desktopDark());
+  EXPECT_GE(test::countNear(shot, band, red, 60), 4);
+  const std::string seen = BrowserDesk::read(desk.under(shot, desk.item("diffSheet")));
+  EXPECT_TRUE(test::readHas(seen, "alpha") && test::readHas(seen, "beta")) << seen;
+  EXPECT_EQ(removed->property("line").toString(), "- gamma");
+
+  // Esc closes the sheet alone.
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  ASSERT_TRUE(spinFor([&] { return !desk.model().diffPair(); }, 3000));
+  desk.draw(200);
+  EXPECT_EQ(desk.panel().state().mode(), PanelMode::open);
+  EXPECT_FALSE(desk.item("diffSheet")->isVisible());
+
+  // Left open, then the panel closed by a click outside: no sheet after.
+  ASSERT_TRUE(xdotool({"key", "ctrl+d"}));
+  ASSERT_TRUE(spinFor([&] { return desk.model().diffPair().has_value(); }, 3000));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_TRUE(clickAt({screen.center().x(), screen.bottom() - 20}));
+  ASSERT_TRUE(spinFor([&] { return desk.panel().state().mode() == PanelMode::closed; }, 5000));
+  ASSERT_TRUE(desk.open());
+  desk.draw(200);
+  EXPECT_FALSE(desk.model().diffPair());
+  EXPECT_FALSE(desk.item("diffSheet")->isVisible());
+}
+
+TEST(ActionsLive, TheInstructionCardTakesTypingInThePanelAndCancelLeavesNoTrace) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("some words to work on", now() - 50), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  const ClipRecord clip = desk.model().clips()[0];
+  std::vector<std::string> toasts;
+  QObject listening;  // the model outlives this test
+  QObject::connect(&desk.model(), &AppModel::toastChanged, &listening, [&] {
+    if (desk.model().toast()) toasts.push_back(desk.model().toast()->text);
+  });
+
+  desk.model().runCustomAI(clip);
+  QQuickItem* field = desk.item("alertField");
+  ASSERT_TRUE(field);
+  ASSERT_TRUE(spinFor([&] { return field->hasActiveFocus(); }, 3000));
+  ASSERT_TRUE(xdotool({"type", "--delay", "30", "make it a list"}));
+  ASSERT_TRUE(spinFor([&] { return field->property("text").toString() == "make it a list"; }, 3000));
+  desk.draw(200);
+  desk.panelShot("actions-instruction-card");
+  // Nothing of the typing reached the search field.
+  EXPECT_TRUE(desk.model().query().empty());
+  ASSERT_TRUE(xdotool({"key", "Return"}));
+  // Run with AI off: the model's refusal, the panel still open.
+  ASSERT_TRUE(spinFor([&] { return !toasts.empty() && toasts.back() == AICoordinator::kAIOff; }, 3000));
+  EXPECT_EQ(toasts.front(), "Working on it\u2026");
+  EXPECT_FALSE(desk.item("alertCard")->isVisible());
+  EXPECT_EQ(desk.panel().state().mode(), PanelMode::open);
+
+  toasts.clear();
+  desk.model().runCustomAI(clip);
+  ASSERT_TRUE(spinFor([&] { return desk.item("alertCard")->isVisible(); }, 3000));
+  desk.draw(200);
+  QQuickItem* cancel = shown(desk, "alertButton:Cancel");
+  ASSERT_TRUE(cancel);
+  ASSERT_TRUE(clickAt(desk.onScreen(cancel).center()));
+  ASSERT_TRUE(spinFor([&] { return !desk.item("alertCard")->isVisible(); }, 3000));
+  desk.draw(300);
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(desk.panel().state().mode(), PanelMode::open);
+}
+
+}  // namespace
+}  // namespace vd
