@@ -86,14 +86,14 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         PillButtonStyle {
-          objectName: "copyButton"
+          objectName: "rowCopy"
           anchors.verticalCenter: parent.verticalCenter
           text: "Copy"
           symbol: "doc.on.doc"
           onClicked: clipActions.copy()
         }
         PillButtonStyle {
-          objectName: "queueButton"
+          objectName: "rowQueue"
           anchors.verticalCenter: parent.verticalCenter
           visible: clipActions.canQueue
           text: "Add to queue"
@@ -102,7 +102,7 @@ Item {
         }
         PillButtonStyle {
           id: toolsButton
-          objectName: "toolsButton"
+          objectName: "rowTools"
           anchors.verticalCenter: parent.verticalCenter
           visible: clipActions.hasTools
           text: "Tools"
@@ -111,7 +111,7 @@ Item {
         }
       }
       PillButtonStyle {
-        objectName: "pasteButton"
+        objectName: "rowPaste"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         prominent: true
@@ -129,7 +129,8 @@ Item {
   // this moment; a run checks again when its entry is chosen.
   function openTools() {
     if (row.toolsMenu) row.toolsMenu.close()
-    const menu = toolsComponent.createObject(row, {run: function(key) { clipActions.runTool(key) }})
+    const menu = toolsComponent.createObject(row, {run: function(key) { clipActions.runTool(key) },
+                                                   bounds: row.shownArea()})
     menu.fill(clipActions.toolsMenu())
     row.toolsMenu = menu
     menu.closed.connect(function() {
@@ -137,7 +138,20 @@ Item {
       if (row && row.toolsMenu === menu) row.toolsMenu = null
       if (typeof menu.destroy === "function") menu.destroy()
     })
-    menu.popup(toolsButton, 0, toolsButton.height + 4)
+    // Below the button, or above it when the panel ends first, as it does
+    // under the card's last row.
+    const area = menu.bounds
+    const below = toolsButton.mapToItem(area, 0, toolsButton.height + 4).y
+    const room = area.height - 8 - below
+    menu.popup(toolsButton, 0, room >= menu.fullHeight ? toolsButton.height + 4 : -menu.fullHeight - 4)
+  }
+
+  // The part of the window on show: the panel's main view, else the whole
+  // window.
+  function shownArea() {
+    for (let p = row.parent; p; p = p.parent)
+      if (p.objectName === "mainView") return p
+    return row.Window.contentItem
   }
 
   Component {

@@ -9,12 +9,16 @@ C.Menu {
   id: menu
   // Called with the key of the chosen entry.
   property var run: null
+  // The part of the window on show: the panel's window reaches beyond it.
+  property Item bounds: null
 
   topPadding: 6
   bottomPadding: 6
   leftPadding: 6
   rightPadding: 6
   overlap: 4
+  // Kept inside the panel's window: beyond it nothing is drawn.
+  margins: 8
   delegate: ToolsMenuItem {}
 
   background: Rectangle {
@@ -31,18 +35,25 @@ C.Menu {
     font.pixelSize: 13
   }
 
+  // Its height once drawn, known before it is: rows of 28, dividers of 9.
+  property real fullHeight: topPadding + bottomPadding
+
   // Fills the menu from the entries; submenus are menus of this kind.
   function fill(entries) {
     let widest = 0
+    let height = topPadding + bottomPadding
     for (const e of entries) {
       if (e.kind === "divider") {
         menu.addItem(separator.createObject(null))
+        height += 9
         continue
       }
+      height += 28
       metrics.text = e.title
       widest = Math.max(widest, metrics.advanceWidth + (e.kind === "submenu" ? 24 : 0))
       if (e.kind === "submenu") {
-        const sub = Qt.createComponent("ToolsMenu.qml").createObject(menu, {title: e.title, run: menu.run})
+        const sub = Qt.createComponent("ToolsMenu.qml").createObject(menu, {title: e.title, run: menu.run,
+                                                                            bounds: menu.bounds})
         sub.objectName = "toolsMenu:" + e.title
         sub.fill(e.entries)
         menu.addMenu(sub)
@@ -55,6 +66,10 @@ C.Menu {
       }
     }
     menu.width = Math.max(240, Math.ceil(widest) + 20 + leftPadding + rightPadding)
+    menu.fullHeight = height
+    // Set now: a submenu is placed before its list has measured itself, and
+    // one that seems short is not moved up into the window.
+    menu.height = height
   }
 
   Component {

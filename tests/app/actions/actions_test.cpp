@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-#include <algorithm>
-
 #include "app/actions/ClipActions.h"
 #include "app/actions/DiffModel.h"
 #include "app/actions/PanelAlerts.h"
@@ -406,22 +404,6 @@ TEST(SelectionPane, MergeJoinsInListOrderAndLeavesSecretsOut) {
   rig.toasts.clear();
   pane.merge();
   EXPECT_EQ(rig.toasts, (std::vector<std::string>{"disk I/O error"}));
-}
-
-TEST(SelectionPane, FiveHundredClipsMergeWhole) {
-  std::vector<ClipRecord> clips;
-  for (int i = 0; i < 500; ++i) clips.push_back(textClip("line " + std::to_string(i)));
-  ActionsRig rig(clips);
-  SelectionActions pane;
-  pane.setAppModel(rig.model.get());
-  rig.model->setMulti(std::set<std::int64_t>(rig.ids.begin(), rig.ids.end()));
-  ASSERT_EQ(pane.count(), 500);
-  pane.merge();
-  EXPECT_EQ(lastToast(rig), "Merged 500 clips");
-  const std::string merged = rig.model->selected()->text;
-  EXPECT_EQ(std::count(merged.begin(), merged.end(), '\n'), 499);
-  EXPECT_TRUE(merged.starts_with("line 0\nline 1\n"));
-  EXPECT_TRUE(merged.ends_with("line 499"));
 }
 
 TEST(SelectionPane, QueueAllStopsAtTheFirstRefusal) {

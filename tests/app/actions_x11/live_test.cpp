@@ -7,6 +7,7 @@
 #include "app/browser_x11/BrowserDesk.h"
 #include "app/kit/Kit.h"
 #include "app/kit_x11/ViewShot.h"
+#include "support/PasteProbe.h"
 
 namespace vd {
 namespace {
@@ -34,6 +35,123 @@ bool clickAt(QPoint p) {
   return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
 }
 
+bool click(BrowserDesk& desk, const char* name) {
+  QQuickItem* item = shown(desk, name);
+  return item && item->isVisible() && clickAt(desk.onScreen(item).center());
+}
+
+QString chosen(BrowserDesk& desk) {
+  QQuickItem* row = shown(desk, "actionRow");
+  QObject* actions = row ? row->property("actions").value<QObject*>() : nullptr;
+  return actions ? actions->property("chosen").toString() : QString();
+}
+
+TEST(ActionsLive, PasteWritesTheChosenChipOnlyWhileItsRowShows) {
+  struct Case {
+    const char* name;
+    bool hideAgain;
+    QString pasted;
+  };
+  for (const Case& c : {Case{"chosen", false, "HELLO BIG WORLD"}, Case{"chosen-then-hidden", true, "hello big world"}}) {
+    SCOPED_TRACE(c.name);
+    BrowserDesk desk;
+    ASSERT_TRUE(desk.ready());
+    desk.store().insert(text("hello big world", now() - 50), false);
+    desk.model().reload();
+    test::PasteProbe probe;
+    ASSERT_TRUE(probe.started());
+    ASSERT_TRUE(probe.focus());
+    ASSERT_TRUE(desk.open());
+    desk.draw(300);
+    EXPECT_FALSE(shown(desk, "pasteAsRow")->isVisible());
+    ASSERT_TRUE(xdotool({"key", "shift+Return"}));
+    ASSERT_TRUE(spinFor([&] { return shown(desk, "pasteAsRow")->isVisible(); }, 3000));
+    desk.draw(300);
+    ASSERT_TRUE(click(desk, "chip:UPPERCASE"));
+    ASSERT_TRUE(spinFor([&] { return chosen(desk) == "UPPERCASE"; }, 3000));
+    desk.draw(200);
+    const QImage shot = desk.panelShot(std::string("actions-row-live-") + c.name);
+    const std::string seen = BrowserDesk::read(desk.under(shot, shown(desk, "actionRow")));
+    for (const char* label : {"Paste as", "As copied", "UPPERCASE", "Copy", "Add to queue", "Tools", "Paste"})
+      EXPECT_TRUE(test::readHas(seen, label)) << label << " in " << seen;
+    if (c.hideAgain) {
+      ASSERT_TRUE(xdotool({"key", "shift+Return"}));
+      ASSERT_TRUE(spinFor([&] { return !shown(desk, "pasteAsRow")->isVisible(); }, 3000));
+    }
+    ASSERT_TRUE(click(desk, "rowPaste"));
+    EXPECT_EQ(probe.waitText(c.pasted, 8000), c.pasted);
+    EXPECT_TRUE(spinFor([&] { return desk.panel().state().mode() == PanelMode::closed; }, 5000));
+  }
+}
+
+TEST(ActionsLive, TheToolsMenuOpensInsideThePanel) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("plain words here", now() - 50), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  ASSERT_TRUE(click(desk, "rowTools"));
+  // The pointer off the menu, so no submenu opens under it.
+  const QRect list = desk.onScreen(desk.item("clipList"));
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(list.center().x()), QString::number(list.center().y())}));
+  QObject* menu = nullptr;
+  ASSERT_TRUE(spinFor([&] {
+    menu = shown(desk, "actionRow")->property("toolsMenu").value<QObject*>();
+    return menu && menu->property("opened").toBool();
+  }, 3000));
+  desk.draw(300);
+  const QImage shot = desk.panelShot("actions-tools-live");
+  // The whole card on the panel's surface, under its own button or above it.
+  const QRect card(menu->property("x").toInt(), menu->property("y").toInt(), menu->property("width").toInt(),
+                   menu->property("height").toInt());
+  QQuickItem* parent = qobject_cast<QQuickItem*>(menu->property("parent").value<QObject*>());
+  ASSERT_TRUE(parent);
+  const QRect onScreen(parent->mapToGlobal(card.topLeft()).toPoint(), card.size());
+  EXPECT_TRUE(desk.onScreen(desk.item("mainView")).contains(onScreen)) << onScreen.y() << " " << onScreen.height();
+  const std::string seen = BrowserDesk::read(shot.copy(onScreen.translated(-desk.onScreen(desk.item("mainView")).topLeft())));
+  for (const char* group : {"Case", "Lines", "Encode", "JSON", "Hash", "Numbers"})
+    EXPECT_TRUE(test::readHas(seen, group)) << group << " in " << seen;
+
+  // A transform from its submenu saves a new clip and says so.
+  QQuickItem* caseRow = nullptr;
+  QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, caseRow), Q_ARG(int, 0));
+  ASSERT_TRUE(caseRow);
+  ASSERT_TRUE(clickAt(desk.onScreen(caseRow).center()));
+  QObject* sub = nullptr;
+  ASSERT_TRUE(spinFor([&] {
+    sub = shown(desk, "actionRow")->findChild<QObject*>("toolsMenu:Case");
+    return sub && sub->property("opened").toBool();
+  }, 3000));
+  desk.draw(300);
+  desk.panelShot("actions-tools-live-case");
+  QQuickItem* upper = nullptr;
+  QMetaObject::invokeMethod(sub, "itemAt", Q_RETURN_ARG(QQuickItem*, upper), Q_ARG(int, 0));
+  ASSERT_TRUE(upper);
+  ASSERT_TRUE(clickAt(desk.onScreen(upper).center()));
+  ASSERT_TRUE(spinFor([&] { return desk.model().totalCount() == 2; }, 5000));
+  EXPECT_TRUE(spinFor([&] {
+    return desk.model().toast() && desk.model().toast()->text == "UPPERCASE saved as a new clip";
+  }, 3000));
+  EXPECT_EQ(desk.model().selected()->text, "PLAIN WORDS HERE");
+}
+
+TEST(ActionsLive, CopyKeepsThePanelOpenWithTheClipOnTheClipboard) {
+  BrowserDesk desk;
+  ASSERT_TRUE(desk.ready());
+  desk.store().insert(text("words to copy", now() - 50), false);
+  desk.model().reload();
+  ASSERT_TRUE(desk.open());
+  desk.draw(300);
+  ASSERT_TRUE(click(desk, "rowCopy"));
+  ASSERT_TRUE(spinFor([&] { return desk.model().toast() && desk.model().toast()->text == "Copied"; }, 3000));
+  std::optional<QByteArray> got;
+  ASSERT_TRUE(spinFor([&] { return (got = test::xclipPaste()) && *got == "words to copy"; }, 5000))
+      << (got ? got->toStdString() : "nothing");
+  desk.draw(300);
+  EXPECT_EQ(desk.panel().state().mode(), PanelMode::open);
+}
+
 TEST(ActionsLive, TheDiffSheetComparesTwoClickedClipsAndEveryWayOutClearsIt) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
@@ -45,7 +163,9 @@ TEST(ActionsLive, TheDiffSheetComparesTwoClickedClipsAndEveryWayOutClearsIt) {
   ASSERT_TRUE(desk.clickRow(0, "ctrl"));
   ASSERT_TRUE(desk.clickRow(1, "ctrl"));
   ASSERT_TRUE(spinFor([&] { return desk.model().multi().size() == 2; }, 3000));
-  ASSERT_TRUE(xdotool({"key", "ctrl+d"}));
+  desk.draw(300);
+  desk.panelShot("actions-pane-live");
+  ASSERT_TRUE(click(desk, "diffButton"));
   ASSERT_TRUE(spinFor([&] { return desk.model().diffPair().has_value(); }, 3000));
   desk.draw(300);
   // The newer clip stands higher: its extra line shows as removed.

@@ -112,10 +112,10 @@ TEST(ActionViews, TheRowForTextImageAndCleanedLink) {
       EXPECT_TRUE(readHas(seen, chip)) << chip << " in " << seen;
     }
     for (const char* label : {"Paste as", "Copy", "Add to queue", "Paste"}) EXPECT_TRUE(readHas(seen, label)) << label;
-    EXPECT_EQ(v.item("toolsButton")->isVisible(), c.tools);
+    EXPECT_EQ(v.item("rowTools")->isVisible(), c.tools);
     EXPECT_EQ(readHas(seen, "Tools"), c.tools) << seen;
     // Paste at the right end, on the accent.
-    const QRectF paste = v.rectOf(v.item("pasteButton"));
+    const QRectF paste = v.rectOf(v.item("rowPaste"));
     EXPECT_NEAR(paste.right(), 580, 1);
     EXPECT_GE(countNear(img, paste.toRect().adjusted(4, 4, -4, -4), Kit().accent(), 40), 40);
   }
