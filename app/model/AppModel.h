@@ -97,8 +97,6 @@ class AppModel : public QObject, public CaptureSink {
   Q_PROPERTY(QVariantMap shortcuts READ shortcutsVariant NOTIFY shortcutsChanged)
   // The context menu of a clip row.
   Q_PROPERTY(QObject* clipMenu READ clipMenuObject CONSTANT)
-  // The alerts when the panel draws them as cards (PanelAlerts), else null.
-  Q_PROPERTY(QObject* alertCards READ alertCards CONSTANT)
 
  public:
   // What a model works with. The store may be absent (it could not be
@@ -320,7 +318,6 @@ class AppModel : public QObject, public CaptureSink {
   AlertService* alerts() const { return alerts_; }
   ClipMenu& clipMenu() { return *clipMenu_; }
   QObject* clipMenuObject() const;
-  QObject* alertCards() const;
   BlobFiles* blobFiles() const { return blobs_.get(); }
 
   // Qt faces of the published state, for the views.

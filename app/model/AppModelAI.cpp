@@ -29,8 +29,6 @@ void AppModel::startingNotice() {
   });
 }
 
-QObject* AppModel::alertCards() const { return dynamic_cast<QObject*>(alerts_); }
-
 void AppModel::confirmInjected(std::function<void(bool)> answer) {
   if (!alerts_) {
     // Nobody can be asked: the text is not sent as it is.

@@ -2,12 +2,10 @@
 
 #include <chrono>
 
-#include "app/actions/PanelAlerts.h"
 #include "app/model/AppModelSettings.h"
 #include "app/model/HistoryOpening.h"
 #include "app/panel/DialogAlerts.h"
 #include "app/model/WatcherCapture.h"
-#include "app/panel/PanelService.h"
 #include "core/util/Log.h"
 #include "platform/ClipboardWatcher.h"
 #include "platform/KeyVault.h"
@@ -31,11 +29,8 @@ AppModel& ModelWiring::makeShared() {
   static std::unique_ptr<WatcherCapture> road;
   static std::unique_ptr<AppModelSettings> prefs;
   static DialogAlerts dialogs;
-  static std::unique_ptr<PanelAlerts> cards;
   road = std::make_unique<WatcherCapture>(watcher, pasteboard, recognizer);
   prefs = std::make_unique<AppModelSettings>(settings);
-  PanelService* shownIn = &panel;
-  cards = std::make_unique<PanelAlerts>([shownIn] { return shownIn->mode() == PanelMode::open; }, &dialogs);
 
   AppModel::Parts parts;
   parts.store = std::move(history.store);
@@ -51,7 +46,7 @@ AppModel& ModelWiring::makeShared() {
   parts.pasteboard = &pasteboard;
   parts.keys = keys;
   parts.trust = &trust;
-  parts.alerts = alerts ? alerts : cards.get();
+  parts.alerts = alerts ? alerts : &dialogs;
   parts.log = [](const std::string& line) { logInfo(line); };
   Trust* t = &trust;
   parts.accessibilityTrusted = [t] { return t->accessibility(); };

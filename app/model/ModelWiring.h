@@ -44,8 +44,7 @@ struct ModelWiring {
   // The synthetic keystrokes of the paste and the queue copy; absent: the
   // model only copies.
   KeySynth* keys = nullptr;
-  // The AI actions' questions; absent: cards in the open panel, plain Qt
-  // dialogs while it is closed.
+  // The AI actions' questions; absent: plain Qt dialogs.
   AlertService* alerts = nullptr;
   // Where captured payloads are saved; absent: on the main thread.
   WorkQueue* payloads = nullptr;

@@ -1,8 +1,8 @@
 // The open panel's content: the header, the list with the pane its scope
 // chooses (or the first-run card), the hint bar, and over them the
 // permission card, the drop-down menu, the ask card and the toast, then the
-// diff sheet, a clip's menu, the prompt and the alert card. It keeps the
-// keyboard focus in the search field.
+// diff sheet, a clip's menu and the prompt. It keeps the keyboard focus in
+// the search field.
 import QtQuick
 import Vandrel
 
@@ -143,12 +143,6 @@ Item {
     anchors.fill: parent
     prompt: view.panelState.prompt ?? null
     onClosed: header.field.forceActiveFocus()
-  }
-  AlertCard {
-    objectName: "alertLayer"
-    anchors.fill: parent
-    alerts: view.appModel.alertCards
-    panelState: view.panelState
   }
 
   // A query edited clears the answer on show; every assignment of the

@@ -7,7 +7,6 @@
 
 #include "app/actions/ClipActions.h"
 #include "app/actions/DiffModel.h"
-#include "app/actions/PanelAlerts.h"
 #include "app/actions/SelectionActions.h"
 #include "app/actions/ToolsMenu.h"
 #include "app/model/ModelFakes.h"
@@ -492,48 +491,6 @@ TEST(DiffRows, TwoThousandLongLinesAreComparedWhole) {
   for (const auto& op : rows.ops()) (op.kind == LineDiff::Op::Kind::same ? same : changed)++;
   EXPECT_EQ(same, 2000 - 667);
   EXPECT_EQ(changed, 2 * 667);
-}
-
-// ---------------------------------------------------------------- alert cards
-
-TEST(AlertCards, CardsInTheOpenPanelOneAtATimeAndDialogsWhileItIsClosed) {
-  bool open = false;
-  RecordingAlerts dialogs;
-  PanelAlerts cards([&] { return open; }, &dialogs);
-  std::vector<std::pair<int, std::string>> answers;
-  auto record = [&](AlertAnswer a) { answers.push_back({a.button, a.text}); };
-  Alert question;
-  question.message = "What should the AI do with this clip?";
-  question.buttons = {"Run", "Cancel"};
-  question.field = Alert::Field{"Type an instruction", 360, 24};
-
-  cards.ask(question, record);
-  EXPECT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_FALSE(cards.current());
-
-  open = true;
-  cards.ask(question, record);
-  Alert second = question;
-  second.message = "Second";
-  cards.ask(second, record);
-  ASSERT_TRUE(cards.current());
-  EXPECT_EQ(cards.current()->message, question.message);
-  EXPECT_EQ(cards.currentVariant().toMap()["placeholder"].toString(), "Type an instruction");
-  cards.answer(0, "make it a list");
-  EXPECT_EQ(answers, (std::vector<std::pair<int, std::string>>{{0, "make it a list"}}));
-  ASSERT_TRUE(cards.current());
-  EXPECT_EQ(cards.current()->message, "Second");
-
-  // A button it does not have is a dismissal; closing the panel ends the rest.
-  cards.ask(question, record);
-  cards.answer(7, "x");
-  EXPECT_EQ(answers.back().first, -1);
-  cards.dismissAll();
-  EXPECT_EQ(answers.size(), 3u);
-  EXPECT_EQ(answers.back().first, -1);
-  EXPECT_FALSE(cards.current());
-  cards.answer(0, "late");
-  EXPECT_EQ(answers.size(), 3u);
 }
 
 int main(int argc, char** argv) {

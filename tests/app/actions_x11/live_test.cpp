@@ -213,7 +213,7 @@ TEST(ActionsLive, TheInstructionCardTakesTypingInThePanelAndCancelLeavesNoTrace)
   });
 
   desk.model().runCustomAI(clip);
-  QQuickItem* field = desk.item("alertField");
+  QQuickItem* field = shown(desk, "promptField");
   ASSERT_TRUE(field);
   ASSERT_TRUE(spinFor([&] { return field->hasActiveFocus(); }, 3000));
   ASSERT_TRUE(xdotool({"type", "--delay", "30", "make it a list"}));
@@ -226,17 +226,17 @@ TEST(ActionsLive, TheInstructionCardTakesTypingInThePanelAndCancelLeavesNoTrace)
   // Run with AI off: the model's refusal, the panel still open.
   ASSERT_TRUE(spinFor([&] { return !toasts.empty() && toasts.back() == AICoordinator::kAIOff; }, 3000));
   EXPECT_EQ(toasts.front(), "Working on it\u2026");
-  EXPECT_FALSE(desk.item("alertCard")->isVisible());
+  EXPECT_FALSE(shown(desk, "promptCard")->isVisible());
   EXPECT_EQ(desk.panel().state().mode(), PanelMode::open);
 
   toasts.clear();
   desk.model().runCustomAI(clip);
-  ASSERT_TRUE(spinFor([&] { return desk.item("alertCard")->isVisible(); }, 3000));
+  ASSERT_TRUE(spinFor([&] { return shown(desk, "promptCard")->isVisible(); }, 3000));
   desk.draw(200);
-  QQuickItem* cancel = shown(desk, "alertButton:Cancel");
+  QQuickItem* cancel = shown(desk, "promptButton:Cancel");
   ASSERT_TRUE(cancel);
   ASSERT_TRUE(clickAt(desk.onScreen(cancel).center()));
-  ASSERT_TRUE(spinFor([&] { return !desk.item("alertCard")->isVisible(); }, 3000));
+  ASSERT_TRUE(spinFor([&] { return !shown(desk, "promptCard")->isVisible(); }, 3000));
   desk.draw(300);
   EXPECT_TRUE(toasts.empty());
   EXPECT_EQ(desk.panel().state().mode(), PanelMode::open);

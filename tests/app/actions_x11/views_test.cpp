@@ -2,11 +2,9 @@
 // sheet drawn under Xvfb over a model of fakes, checked at known points.
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "app/browser_x11/BrowserDesk.h"
-#include "app/actions/PanelAlerts.h"
 #include "app/kit/Kit.h"
 #include "app/kit_x11/ViewShot.h"
 #include "app/model/ModelFakes.h"
@@ -247,53 +245,6 @@ TEST(ActionViews, DiffsOfIdenticalAddedTooLongAndSecretTexts) {
       EXPECT_FALSE(readHas(seen, "hunter2")) << seen;
       EXPECT_FALSE(v.item("diffLines")->isVisible());
     }
-  }
-}
-
-void type(QQuickWindow* w, int key, const QString& text = {}) {
-  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(w, &down);
-  QCoreApplication::sendEvent(w, &up);
-}
-
-TEST(ActionViews, TheCustomInstructionCardTakesTheKeyboard) {
-  struct Case {
-    const char* name;
-    int key;
-    int button;
-  };
-  for (const Case& c : {Case{"run", Qt::Key_Return, 0}, Case{"cancel", Qt::Key_Escape, -1}}) {
-    SCOPED_TRACE(c.name);
-    PanelAlerts cards([] { return true; }, nullptr);
-    std::optional<AlertAnswer> answer;
-    Alert alert;
-    alert.message = "What should the AI do with this clip?";
-    alert.informative =
-        "For example: turn it into a bullet list. The clip stays as it is; the result becomes a new clip.";
-    alert.buttons = {"Run", "Cancel"};
-    alert.field = Alert::Field{"Type an instruction", 360, 24};
-    cards.ask(alert, [&](AlertAnswer a) { answer = a; });
-    ViewShot v;
-    ASSERT_TRUE(v.load(QStringLiteral("AlertCard { anchors.fill: parent; alerts: testModel }"), {640, 380}, false,
-                       true, &cards))
-        << v.errors.toStdString();
-    QQuickItem* field = v.item("alertField");
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(test::spin([&] { return field->hasActiveFocus(); }));
-    EXPECT_NEAR(field->width(), 360, 0.5);
-    EXPECT_NEAR(field->height(), 24, 0.5);
-    const QImage img = v.grab(QStringLiteral("actions-alert-") + c.name);
-    const std::string seen = read(img);
-    for (const char* text : {"What should the AI do with this clip?", "Run", "Cancel"})
-      EXPECT_TRUE(readHas(seen, text)) << text << " in " << seen;
-    EXPECT_EQ(field->property("placeholderText").toString(), "Type an instruction");
-    for (QChar ch : QStringLiteral("list")) type(v.window, Qt::Key_unknown, ch);
-    type(v.window, c.key);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->button, c.button);
-    if (c.button == 0) EXPECT_EQ(answer->text, "list");
-    EXPECT_FALSE(v.item("alertCard")->isVisible());
   }
 }
 
