@@ -66,12 +66,10 @@ class AICoordinator {
   // Why no AI action may run on the clip now, or nothing: AI off
   // (kTurnOn), no engine chosen (kNoEngine), the engine not ready (its
   // status sentence), else the AI gate's refusal. The menu only shows it;
-  // every run asks again. By default, the refusal of service().
-  virtual std::optional<std::string> blockReason(const ClipRecord& clip) {
+  // every run asks again.
+  virtual std::optional<std::string> blockReason(const ClipRecord& clip) const {
     (void)clip;
-    ServiceResult got = service();
-    if (const auto* error = std::get_if<AIError>(&got)) return error->sentence();
-    return std::nullopt;
+    return std::string(kTurnOn);
   }
 
   // True while the local model server is starting.
@@ -116,7 +114,6 @@ class AICoordinator {
 class AIOff final : public AICoordinator {
  public:
   void clipSaved(const ClipRecord&, HistoryStore&, std::function<void()>) override {}
-  std::optional<std::string> blockReason(const ClipRecord&) override { return std::string(kTurnOn); }
 };
 
 }  // namespace vd

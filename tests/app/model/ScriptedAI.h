@@ -131,7 +131,7 @@ class ScriptedAI : public AICoordinator {
       done(r);
     });
   }
-  std::optional<std::string> blockReason(const ClipRecord&) override {
+  std::optional<std::string> blockReason(const ClipRecord&) const override {
     if (refusal) return refusal->sentence();
     return blocked;
   }
