@@ -24,8 +24,6 @@ bool eventually(F done) {
   return done();
 }
 
-std::string lastToast(const ModelRig& rig) { return rig.toasts.empty() ? "" : rig.toasts.back(); }
-std::string clipboard(ModelRig& rig) { return rig.pasteboard.string("public.utf8-plain-text").value_or(""); }
 
 // A started model with AI scripted and the clips given stored, newest
 // first; the first one selected and shown by the row.
