@@ -1,9 +1,10 @@
 // The preview of the real vandrel with real X input: a key copied by xclip
 // shows masked, Reveal shows it, moving away and back masks it again, Keep
-// keeps it; a cleaned link pastes or copies its original. Places on the
-// panel are those its fixed layout gives; each is checked by reading the
-// screen before and after it is clicked.
+// keeps it; a cleaned link pastes or copies its original. Controls are found
+// by reading their words on the screen.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "Desktop.h"
 #include "app/browser_x11/BrowserDesk.h"
@@ -18,22 +19,30 @@ using test::settle;
 using test::spinFor;
 using test::xdotool;
 
-// Window-relative places on the open panel, for the card of the newest clip.
-constexpr QPoint kReveal{784, 304};
-constexpr QPoint kKeep{1060, 426};
-constexpr QPoint kShowOriginal{1065, 441};
-// The entries of the original's menu, which opens above "Show original"
-// (there is no room below it).
-constexpr QPoint kPasteOriginal{960, 381};
-constexpr QPoint kCopyOriginal{960, 409};
-// The card's area, where its texts are read.
+// The card's area on the open panel, window-relative: its texts are read and
+// its controls found there.
 constexpr QRect kCard{430, 80, 690, 500};
 
 bool opens() { return spinFor([] { return panelWindow().viewable; }, 5000); }
 
-void click(QPoint at) {
+// Clicks the control whose words read `label` on the card, once the card
+// shows it (the panel fades in, a click redraws) or 10 s have passed.
+void click(const char* label) {
   const QRect g = panelWindow().geometry;
-  ASSERT_TRUE(xdotool({"mousemove", QString::number(g.x() + at.x()), QString::number(g.y() + at.y()), "click", "1"}));
+  const QRect area = kCard.translated(g.topLeft());
+  std::optional<QRect> at;
+  QImage shot;
+  spinFor([&] {
+    shot = test::rootShot(QStringLiteral("screenshots/preview-e2e-find.png")).copy(area);
+    at = test::findText(shot, label);
+    return at.has_value();
+  }, 10000);
+  std::string words;
+  if (!at)
+    for (const auto& w : test::screenWords(shot)) words += w.text + " ";
+  ASSERT_TRUE(at) << "no \"" << label << "\" on the card; read: " << words;
+  const QPoint c = area.topLeft() + at->center();
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"}));
   settle(800);
 }
 
@@ -86,7 +95,7 @@ TEST(PreviewOnTheDesktop, ACopiedKeyIsMaskedRevealedMaskedAgainAndKept) {
   EXPECT_TRUE(test::readHas(read, "hidden")) << read;
   EXPECT_FALSE(test::readHas(read, "4eC39HqLy")) << read;
 
-  click(kReveal);
+  click("Reveal");
   read = cardShowing("revealed", "4eC39HqLy");
   EXPECT_TRUE(test::readHas(read, "4eC39HqLy")) << read;
   EXPECT_FALSE(test::readHas(read, "hidden")) << read;
@@ -100,7 +109,7 @@ TEST(PreviewOnTheDesktop, ACopiedKeyIsMaskedRevealedMaskedAgainAndKept) {
   EXPECT_FALSE(test::readHas(read, "4eC39HqLy")) << read;
 
   EXPECT_TRUE(test::readHas(read, "Deleted from history")) << read;
-  click(kKeep);
+  click("Keep");
   read = cardShowing("kept", "Kept in history");
   EXPECT_TRUE(test::readHas(read, "Kept in history")) << read;
   EXPECT_FALSE(test::readHas(read, "Deleted from history")) << read;
@@ -117,15 +126,15 @@ TEST(PreviewOnTheDesktop, ACleanedLinkPastesAndCopiesItsOriginal) {
     ASSERT_TRUE(opens());
     std::string read = cardShowing("cleaned-link", "Show origin");
     ASSERT_TRUE(test::readHas(read, "Show origin")) << read;
-    click(kShowOriginal);
+    click("Show original");
     read = cardShowing("original-menu", "Paste original");
     EXPECT_TRUE(test::readHas(read, "Paste original")) << read;
     if (paste) {
-      click(kPasteOriginal);
+      click("Paste original link");
       EXPECT_EQ(d.probe.waitText(original, 8000), original);
       EXPECT_TRUE(spinFor([] { return !panelWindow().viewable; }, 5000));
     } else {
-      click(kCopyOriginal);
+      click("Copy original link");
       EXPECT_TRUE(spinFor([&] { return test::xclipPaste().value_or("") == original; }, 5000))
           << test::xclipPaste().value_or("").toStdString();
       EXPECT_TRUE(panelWindow().viewable) << "the panel stays open";

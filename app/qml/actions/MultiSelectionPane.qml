@@ -58,7 +58,7 @@ Item {
       anchors.horizontalCenter: parent.horizontalCenter
       spacing: 10
       PillButtonStyle {
-        objectName: "mergeButton"
+        objectName: "selectionMergeButton"
         text: "Merge into one"
         symbol: "arrow.triangle.merge"
         onClicked: selectionActions.merge()

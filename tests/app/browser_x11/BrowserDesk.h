@@ -39,26 +39,11 @@
 #include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11Workspace.h"
+#include "support/ScreenText.h"
 #include "support/TempDir.h"
 #include "support/X11Clients.h"
 
 namespace vd::test {
-
-// Whether Tesseract's reading holds a text, blind to blanks, case and the
-// letters it mixes up at small sizes (l, i, 1, |).
-inline bool readHas(const std::string& read, const std::string& want) {
-  auto norm = [](const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-      if (std::isspace(c)) continue;
-      c = static_cast<unsigned char>(std::tolower(c));
-      if (c == 'i' || c == '1' || c == '|' || c == '!') c = 'l';
-      if (std::isalnum(c) || c == 'l') out += char(c);
-    }
-    return out;
-  };
-  return norm(read).find(norm(want)) != std::string::npos;
-}
 
 class BrowserDesk {
  public:
@@ -181,24 +166,7 @@ class BrowserDesk {
   }
   // What Tesseract reads in an image: grey, dark text on light, enlarged.
   static std::string read(const QImage& image, int scale = 2) {
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    qint64 sum = 0;
-    for (int y = 0; y < grey.height(); ++y)
-      for (int x = 0; x < grey.width(); ++x) sum += grey.constScanLine(y)[x];
-    if (grey.width() * grey.height() > 0 && sum / (qint64(grey.width()) * grey.height()) < 128) grey.invertPixels();
-    // Stretched to the full range, so faint secondary text stays text.
-    int lo = 255, hi = 0;
-    for (int y = 0; y < grey.height(); ++y)
-      for (int x = 0; x < grey.width(); ++x) {
-        lo = std::min<int>(lo, grey.constScanLine(y)[x]);
-        hi = std::max<int>(hi, grey.constScanLine(y)[x]);
-      }
-    if (hi > lo)
-      for (int y = 0; y < grey.height(); ++y) {
-        uchar* line = grey.scanLine(y);
-        for (int x = 0; x < grey.width(); ++x) line[x] = uchar((line[x] - lo) * 255 / (hi - lo));
-      }
-    grey = grey.scaled(grey.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage grey = ocrReady(image, scale);
     QByteArray png;
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);
