@@ -211,8 +211,11 @@ bool NotchPanel::nativeEventFilter(const QByteArray& type, void* message, qintpt
     return false;
   }
   if (!grabbed_) return false;
-  // The grab ended without us: the window went unviewable.
-  if (f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB) {
+  // The grab ended without us: the window went unviewable. A "pointer"
+  // detail tells the window under the pointer of a grab ending elsewhere
+  // (with no window focused the focus follows the pointer): not ours.
+  if (f->event == xcb_window_t(winId()) && f->mode == XCB_NOTIFY_MODE_UNGRAB &&
+      f->detail != XCB_NOTIFY_DETAIL_POINTER) {
     grabbed_ = false;
     QMetaObject::invokeMethod(this, [this] { if (resign_) resign_(); }, Qt::QueuedConnection);
   }

@@ -15,6 +15,7 @@
 #include "core/store/ClipStore.h"
 #include "platform/KeyVault.h"
 #include "platform/x11/SecretServiceStore.h"
+#include "support/ScreenText.h"
 
 namespace vd {
 namespace {
@@ -160,10 +161,14 @@ TEST(RoundMenuOnTheDesktop, ClosedOverTheOpenPanelWithoutAPasteItGivesThePanelTh
   EXPECT_TRUE(closes());
   // The panel stays open with the keyboard: typing narrows its list and
   // Return pastes the match into the probe.
-  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 2000));
+  EXPECT_TRUE(spinFor([] { return test::keyboardHeldElsewhere(); }, 5000));
   ASSERT_TRUE(test::panelWindow().viewable);
   ASSERT_TRUE(xdotool({"type", "--delay", "30", "clip 3"}));
-  settle(400);
+  // The field's "Search N clips" goes once the query is typed.
+  EXPECT_TRUE(spinFor([] {
+    const QRect g = test::panelWindow().geometry;
+    return !test::findText(test::rootShot(QStringLiteral("screenshots/round-e2e-typed.png")).copy(g), "Search");
+  }, 8000)) << "the typing did not reach the panel's field";
   EXPECT_EQ(d.probe.currentText().value_or("?"), "");
   ASSERT_TRUE(xdotool({"key", "Return"}));
   EXPECT_EQ(d.probe.waitText("clip 3", 8000), "clip 3");

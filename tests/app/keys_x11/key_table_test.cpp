@@ -103,9 +103,11 @@ TEST(KeyTable, EveryLineOfTheKeyMap) {
       {"ctrl+BackSpace with a query deletes the clip, not a word", query("a"), {"ctrl+BackSpace"},
        [](KeyDesk& t) { return !t.stored(t.ids[0]) && t.model().query() == "a" && t.toast() == "Deleted"; }},
       // Esc, in its order.
+      // The clipboard card: housekeeping never clears it, so it is still there
+      // when the key arrives.
       {"Esc clears the permission card",
        [](KeyDesk& t) {
-         t.model().setPermissionCard(PermissionCard{PermissionCard::Kind::screenRecording, ""});
+         t.model().setPermissionCard(PermissionCard{PermissionCard::Kind::pasteboard, ""});
          return true;
        },
        {"Escape"},
@@ -132,14 +134,14 @@ TEST(KeyTable, EveryLineOfTheKeyMap) {
       {"KP_Enter pastes it too", nothing, {"KP_Enter"}, pastes(0)},
       {"Return with a permission card is not taken",
        [](KeyDesk& t) {
-         t.model().setPermissionCard(PermissionCard{PermissionCard::Kind::screenRecording, ""});
+         t.model().setPermissionCard(PermissionCard{PermissionCard::Kind::pasteboard, ""});
          return true;
        },
        {"Return"},
        [&](KeyDesk& t) { return nothingPasted(t) && t.model().permissionCard(); }},
       {"KP_Enter with a permission card is not taken",
        [](KeyDesk& t) {
-         t.model().setPermissionCard(PermissionCard{PermissionCard::Kind::screenRecording, ""});
+         t.model().setPermissionCard(PermissionCard{PermissionCard::Kind::pasteboard, ""});
          return true;
        },
        {"KP_Enter"},
