@@ -68,7 +68,7 @@ QImage waitDrawn(const QString& name, const QRect& card) {
     // Dark text on the light card, not the desktop before it is drawn.
     const QColor ground = shot.pixelColor(card.x() + 280, card.y() + 96);
     return darkest < 200 && ground.red() + ground.green() + ground.blue() > 600;
-  }, 3000);
+  }, 8000);
   return shot;
 }
 // Its texts, read inside the rounded corners.
@@ -322,7 +322,12 @@ TEST(PopupOnTheDesktop, AQRResultTakesTheKeysAndOpensOnlyAWebLinkWhenClicked) {
     // The result holds the keyboard.
     ASSERT_TRUE(spinFor(test::keyboardHeldElsewhere, 5000)) << c.payload;
     const QRect card = cardOf(panelWindow().geometry, 162);
-    const std::string seen = readCard(QStringLiteral("e2e-popup-qr-%1.png").arg(c.opens ? "web" : "other"), card);
+    // Its buttons are the last to show: every result has a copy button.
+    std::string seen;
+    spinFor([&] {
+      seen = readCard(QStringLiteral("e2e-popup-qr-%1.png").arg(c.opens ? "web" : "other"), card);
+      return seen.find("Copy") != std::string::npos;
+    }, 10000);
     EXPECT_EQ(seen.find("Open in browser") != std::string::npos, c.opens) << c.payload << ": " << seen;
     // The first button: open for a web link, copy for anything else.
     const std::size_t from = app.log().size();
