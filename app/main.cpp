@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "app/windows/WindowsService.h"
 #include "core/ai/ModelCatalog.h"
 #include "core/capture/TextRules.h"
+#include "core/net/CurlHttpClient.h"
 #include "core/util/Log.h"
 #include "core/util/Paths.h"
 #include "platform/ClipboardWatcher.h"
@@ -83,6 +85,22 @@ xcb_connection_t* openDisplay() {
   xcb_disconnect(c);
   return nullptr;
 }
+
+#ifdef VD_TEST_NETWORK
+// Test builds only, never a setting: VD_TEST_CA_FILE names the one CA to
+// trust and VD_TEST_RESOLVE holds resolver entries ("host:port:address",
+// blank-separated), so the cloud engines and the model downloader reach
+// stand-ins on 127.0.0.1 under remote names over real TLS.
+CurlHttpClient::TestOptions testNetwork() {
+  CurlHttpClient::TestOptions o;
+  if (const char* ca = std::getenv("VD_TEST_CA_FILE")) o.caFile = ca;
+  if (const char* entries = std::getenv("VD_TEST_RESOLVE")) {
+    std::istringstream in(entries);
+    for (std::string e; in >> e;) o.resolve.push_back(e);
+  }
+  return o;
+}
+#endif
 
 }  // namespace
 
@@ -282,6 +300,16 @@ int main(int argc, char** argv) {
       [] { QCoreApplication::quit(); },
   };
 
+  std::shared_ptr<HttpClient> cloudSession;
+  ModelDownloader::Seams downloads;
+#ifdef VD_TEST_NETWORK
+  if (CurlHttpClient::TestOptions o = testNetwork(); !o.caFile.empty() || !o.resolve.empty()) {
+    downloads.caFile = o.caFile;
+    downloads.resolve = o.resolve;
+    cloudSession = std::make_shared<CurlHttpClient>(std::move(o));
+  }
+#endif
+
   AIEngine ai({
       AISettings::shared(),
       settings,
@@ -294,8 +322,9 @@ int main(int argc, char** argv) {
       // Drawn inside the open panel, which keeps the paste target in front.
       &panel.prompt(),
       [&panel] { return panel.mode() == PanelMode::open; },
-      nullptr,
+      cloudSession,
       {},
+      downloads,
   });
 
   AppDelegate delegate({

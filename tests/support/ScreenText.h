@@ -2,6 +2,7 @@
 // Text on a screenshot as Tesseract reads it, with where each line lies, so
 // tests of the real program can find a control by its words rather than by
 // places that move whenever the layout does.
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
 #include <QImage>
@@ -68,15 +69,19 @@ struct ScreenWord {
   int line;   // words of one line share it
 };
 
-// Every word Tesseract finds, in reading order.
-inline std::vector<ScreenWord> screenWords(const QImage& image, int scale = 2, bool inverted = false) {
+// Every word Tesseract finds, in reading order. Scattered words, such as a
+// row of buttons, read better with PSM_SPARSE_TEXT.
+inline std::vector<ScreenWord> screenWords(const QImage& image, int scale = 2, bool inverted = false,
+                                           tesseract::PageSegMode mode = tesseract::PSM_AUTO) {
   QImage grey = ocrReady(image, scale);
   if (inverted) grey.invertPixels();
   std::vector<ScreenWord> words;
+  // Leptonica's notes on empty regions are no finding of ours.
+  setMsgSeverity(L_SEVERITY_NONE);
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, "eng", tesseract::OEM_DEFAULT) != 0) return words;
   api.SetVariable("debug_file", "/dev/null");
-  api.SetPageSegMode(tesseract::PSM_AUTO);
+  api.SetPageSegMode(mode);
   api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
   api.SetSourceResolution(96 * scale);
   if (api.Recognize(nullptr) != 0) return words;
@@ -87,7 +92,7 @@ inline std::vector<ScreenWord> screenWords(const QImage& image, int scale = 2, b
     if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) ++line;
     std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
     int l = 0, t = 0, r = 0, b = 0;
-    if (!text || !it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;
+    if (!text || !text[0] || !it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;
     words.push_back({text.get(), QRect(QPoint(l / scale, t / scale), QPoint(r / scale, b / scale)), line});
   } while (it->Next(tesseract::RIL_WORD));
   return words;
@@ -133,31 +138,48 @@ inline std::vector<QRect> colouredRegions(const QImage& image) {
 }
 
 // The box of the first run of words on one line that reads `want`, in the
+// folded sense of readHas; none when no line holds it.
+inline std::optional<QRect> findIn(const std::vector<ScreenWord>& words, const std::string& want) {
+  const std::string target = ocrFold(want);
+  if (target.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    // The text begins in the first word of the run, which may carry
+    // something before it (a symbol read as letters); the last word may
+    // carry something after it.
+    const std::size_t first = ocrFold(words[i].text).size();
+    if (first == 0) continue;
+    std::string run;
+    QRect box;
+    for (std::size_t j = i; j < words.size() && words[j].line == words[i].line; ++j) {
+      run += ocrFold(words[j].text);
+      box = box.isNull() ? words[j].box : box.united(words[j].box);
+      const std::size_t at = run.find(target);
+      if (at != std::string::npos && at < first) return box;
+      if (run.size() + 1 >= target.size() + first) break;
+    }
+  }
+  return std::nullopt;
+}
+
+// The words as lines of text: for a reading across lines, and for a failure
+// message.
+inline std::string screenText(const std::vector<ScreenWord>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += words[i].line == words[i - 1].line ? " " : "\n";
+    out += words[i].text;
+  }
+  return out;
+}
+
+// The box of the first run of words on one line that reads `want`, in the
 // folded sense of readHas; none when no line holds it. Small type is read
 // only enlarged more, light type on a coloured button only read alone and
 // inverted: the readings are tried in turn.
 inline std::optional<QRect> findText(const QImage& image, const std::string& want) {
-  const std::string target = ocrFold(want);
-  if (target.empty()) return std::nullopt;
-  auto find = [&](const QImage& part, int scale, bool inverted) -> std::optional<QRect> {
-    const std::vector<ScreenWord> words = screenWords(part, scale, inverted);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      // The text begins in the first word of the run, which may carry
-      // something before it (a symbol read as letters); the last word may
-      // carry something after it.
-      const std::size_t first = ocrFold(words[i].text).size();
-      if (first == 0) continue;
-      std::string run;
-      QRect box;
-      for (std::size_t j = i; j < words.size() && words[j].line == words[i].line; ++j) {
-        run += ocrFold(words[j].text);
-        box = box.isNull() ? words[j].box : box.united(words[j].box);
-        const std::size_t at = run.find(target);
-        if (at != std::string::npos && at < first) return box;
-        if (run.size() + 1 >= target.size() + first) break;
-      }
-    }
-    return std::nullopt;
+  if (ocrFold(want).empty()) return std::nullopt;
+  auto find = [&](const QImage& part, int scale, bool inverted) {
+    return findIn(screenWords(part, scale, inverted), want);
   };
   for (int scale : {2, 3})
     if (auto box = find(image, scale, false)) return box;

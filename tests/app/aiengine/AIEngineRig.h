@@ -85,6 +85,8 @@ struct AIEngineRig {
   Settings settings{dir.path() / "prefs"};
   AISettings prefs{dir.path() / "prefs"};
   std::shared_ptr<LockableKeyStore> keys = std::make_shared<LockableKeyStore>();
+  // The key store the coordinator gets instead of `keys` (a real keyring).
+  std::shared_ptr<AIKeyStore> keyStore;
   std::shared_ptr<FakeSystemModel> model = std::make_shared<FakeSystemModel>();
   ManualClock clock;
   HeldAlerts alerts;
@@ -99,7 +101,7 @@ struct AIEngineRig {
 
   AIEngine& make() {
     engine = std::make_unique<AIEngine>(AIEngine::Deps{
-        prefs, settings, keys, model, dir.path() / "data", catalog, ram, clock, &alerts,
+        prefs, settings, keyStore ? keyStore : keys, model, dir.path() / "data", catalog, ram, clock, &alerts,
         [this] { return panelOpen; }, cloudSession, {}});
     settle();
     return *engine;
