@@ -117,19 +117,19 @@ TEST(PopupOnTheDesktop, ACopyShowsTheCardWhileTheApplicationInFrontKeepsTheKeybo
   t.start();
   ASSERT_TRUE(d.copy("Lunch moved to noon", &from));
   std::cout << "the card was mapped " << t.elapsed() << " ms after the copy\n";
-  const QRect card = cardOf(panelWindow().geometry);
-  const std::string seen = readCard("e2e-popup-text.png", card);
-  EXPECT_NE(seen.find("Lunch moved to noon"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("Copied"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("Super+V"), std::string::npos) << seen;
-
-  // Typing goes on in the probe.
+  // Typing goes on in the probe, at once: the card is gone after 2 s.
   ASSERT_TRUE(xdotool({"type", "--delay", "20", "typed"}));
   EXPECT_EQ(d.probe.waitText("typed"), "typed");
   EXPECT_TRUE(shown());
   EXPECT_EQ(activeWindow(), probe);
   EXPECT_EQ(focusWindow(), probe);
   EXPECT_FALSE(test::keyboardHeldElsewhere());
+
+  const QRect card = cardOf(panelWindow().geometry);
+  const std::string seen = readCard("e2e-popup-text.png", card);
+  EXPECT_NE(seen.find("Lunch moved to noon"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Copied"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Super+V"), std::string::npos) << seen;
 
   // Gone 2.0 to 3.0 s after it showed, by the program's own clock.
   ASSERT_TRUE(spinFor([&] { return d.app.log().find("popup: gone", from) != std::string::npos; }, 10000));
