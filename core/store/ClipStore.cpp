@@ -45,6 +45,9 @@ constexpr const char* kSchemaHead =
     "search TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS clips_created ON clips(created);"
     "CREATE INDEX IF NOT EXISTS clips_fp ON clips(fp);"
+    // The list of source applications reads this index alone, not every
+    // clip's row.
+    "CREATE INDEX IF NOT EXISTS clips_app ON clips(app, appname);"
     "CREATE TABLE IF NOT EXISTS tags("
     "clip INTEGER NOT NULL REFERENCES clips(id) ON DELETE CASCADE, "
     "tag TEXT NOT NULL, "

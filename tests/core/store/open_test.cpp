@@ -33,7 +33,7 @@ TEST(ClipStoreOpen, NewPlainFileHasTheSchemaAndVersion) {
   EXPECT_EQ(db.value("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                      "WHERE name NOT LIKE 'sqlite_%' AND name NOT LIKE 'clips_fts_%' "
                      "ORDER BY rowid)"),
-            "clips,clips_created,clips_fp,tags,boards,board_clips,queue,snippets,clips_seq,"
+            "clips,clips_created,clips_fp,clips_app,tags,boards,board_clips,queue,snippets,clips_seq,"
             "clips_fts,clips_ai,clips_ad,clips_au");
   EXPECT_NE(db.value("SELECT sql FROM sqlite_master WHERE name = 'clips_fts'").find("trigram"),
             std::string::npos);
