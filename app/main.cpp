@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
       std::make_shared<KeyringKeyStore>(keyring, AIEngine::kKeyService),
       std::make_shared<LinuxSystemModel>(),
       data,
-      ModelCatalog::all(),
+      ModelCatalog::offered(data / AIEngine::kModelsFolder / AIEngine::kManifestName),
       AIEngine::physicalMemory(),
       clock,
       // Drawn inside the open panel, which keeps the paste target in front.

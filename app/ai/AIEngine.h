@@ -77,6 +77,8 @@ class AIEngine final : public QObject, public AICoordinator {
   static constexpr const char* kKeyService = "com.vandrel.app.apikey";
   static constexpr const char* kPidFileName = "llama-server.pid";
   static constexpr const char* kModelsFolder = "Models";
+  // The models offered when this file in the models folder loads.
+  static constexpr const char* kManifestName = "manifest.json";
 
   explicit AIEngine(Deps deps, QObject* parent = nullptr);
   ~AIEngine() override;

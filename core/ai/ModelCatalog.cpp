@@ -129,4 +129,11 @@ std::optional<std::vector<LocalModel>> load(const std::filesystem::path& manifes
   return models;
 }
 
+std::vector<LocalModel> offered(const std::filesystem::path& manifest) {
+  std::error_code error;
+  if (!std::filesystem::exists(manifest, error)) return all();
+  if (auto models = load(manifest)) return std::move(*models);
+  return all();
+}
+
 }  // namespace vd::ModelCatalog

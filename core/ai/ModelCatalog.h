@@ -28,4 +28,10 @@ std::optional<LocalModel> recommended(std::uint64_t ramBytes, const std::vector<
 // and whose ids are unique; none on any failure, never a partial list.
 std::optional<std::vector<LocalModel>> load(const std::filesystem::path& manifest);
 
+// What the application offers: the models of `manifest` when that file
+// exists and loads, else all(). A build whose pinned addresses are blank
+// is given its models this way; a manifest that does not load is ignored
+// whole.
+std::vector<LocalModel> offered(const std::filesystem::path& manifest);
+
 }  // namespace vd::ModelCatalog

@@ -160,14 +160,9 @@ struct ProbeDesk {
   bool nothingPasted() { return !probe.nextText(1200).has_value(); }
 };
 
-// The history file on its own, under the key in the session's keyring: its
-// integrity check and how many clips hold `text`.
-struct HistoryCheck {
-  std::string integrity;
-  int matching = -1;
-};
-inline HistoryCheck checkHistory(const std::filesystem::path& db, const std::string& text) {
-  HistoryCheck out;
+// The history file on its own, opened read-only under the key in the
+// session's keyring; null when it cannot be opened.
+inline sqlite3* openHistory(const std::filesystem::path& db) {
   SecretServiceStore keyring;
   const Bytes key = KeyVault::key(keyring);
   std::string hex;
@@ -179,27 +174,51 @@ inline HistoryCheck checkHistory(const std::filesystem::path& db, const std::str
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, CipherVfs::name()) != SQLITE_OK) {
     sqlite3_close(h);
-    return out;
+    return nullptr;
   }
-  auto one = [&](const std::string& sql, const std::string* arg = nullptr) {
-    sqlite3_stmt* st = nullptr;
-    std::string r;
-    const bool prepared = sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-    if (prepared && arg) sqlite3_bind_text(st, 1, arg->c_str(), int(arg->size()), SQLITE_TRANSIENT);
-    if (prepared && sqlite3_step(st) == SQLITE_ROW) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      r = t ? reinterpret_cast<const char*>(t) : "";
-    } else {
-      r = std::string("error: ") + sqlite3_errmsg(h);
-    }
-    sqlite3_finalize(st);
-    return r;
-  };
   sqlite3_exec(h, ("PRAGMA key = \"x'" + hex + "'\";").c_str(), nullptr, nullptr, nullptr);
-  out.integrity = one("PRAGMA integrity_check");
-  const std::string n = one("SELECT count(*) FROM clips WHERE text = ?1", &text);
-  if (!n.empty() && n[0] != 'e') out.matching = std::stoi(n);
+  return h;
+}
+
+// Every row of `sql` over the history file, each column as text; one row
+// holding "error: " and the reason when it fails.
+inline std::vector<std::vector<std::string>> historyRows(const std::filesystem::path& db, const std::string& sql,
+                                                         const std::string* arg = nullptr) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* h = openHistory(db);
+  if (!h) return {{"error: cannot open"}};
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    rows = {{std::string("error: ") + sqlite3_errmsg(h)}};
+  } else {
+    if (arg) sqlite3_bind_text(st, 1, arg->c_str(), int(arg->size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        row.push_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) rows = {{std::string("error: ") + sqlite3_errmsg(h)}};
+  }
+  sqlite3_finalize(st);
   sqlite3_close(h);
+  return rows;
+}
+
+// The history file's integrity check and how many clips hold `text`.
+struct HistoryCheck {
+  std::string integrity;
+  int matching = -1;
+};
+inline HistoryCheck checkHistory(const std::filesystem::path& db, const std::string& text) {
+  HistoryCheck out;
+  const auto integrity = historyRows(db, "PRAGMA integrity_check");
+  if (!integrity.empty() && !integrity[0].empty()) out.integrity = integrity[0][0];
+  const auto n = historyRows(db, "SELECT count(*) FROM clips WHERE text = ?1", &text);
+  if (!n.empty() && !n[0].empty() && !n[0][0].empty() && n[0][0][0] != 'e') out.matching = std::stoi(n[0][0]);
   return out;
 }
 

@@ -14,8 +14,12 @@
 //   "expectKey": a key to demand instead of LLAMA_API_KEY
 //   "reply": {"status": 200, "body": "..."} for every chat request
 //   "replies": such replies in turn, the last one again once they run out
+//   "labelEcho": true to answer every request with a label whose title is
+//                "About " and the first word of the request's clip
+//   "holdWhile": a path; each answer waits while that file exists
 //   "dump": a folder for launch-PID.json (arguments, environment, open
-//           descriptors) and request-PID-N.json (headers and body)
+//           descriptors) and request-PID-N.json (headers, body, and how
+//           many requests were being answered when it came, itself included)
 // It prints one line to each output stream.
 #include <dirent.h>
 #include <httplib.h>
@@ -60,6 +64,18 @@ json openDescriptors() {
   }
   ::closedir(d);
   return out;
+}
+
+// The first word of the clip in the request's last message.
+std::string clipWord(const std::string& body) {
+  const json request = json::parse(body, nullptr, false);
+  if (!request.is_object() || !request.contains("messages") || request["messages"].empty()) return "";
+  const std::string text = request["messages"].back().value("content", std::string());
+  const std::string open = "<clip>\n";
+  const auto at = text.find(open);
+  if (at == std::string::npos) return "";
+  const auto from = at + open.size();
+  return text.substr(from, text.find_first_of(" \n", from) - from);
 }
 
 }  // namespace
@@ -109,17 +125,25 @@ int main(int argc, char** argv) {
   const int exitCode = script.value("exitWhileLoading", 0);
   const json reply = script.value("reply", json{{"status", 200}, {"body", "{}"}});
   const json replies = script.value("replies", json::array());
+  const bool labelEcho = script.value("labelEcho", false);
+  const std::string holdWhile = script.value("holdWhile", std::string());
 
   httplib::Server server;
   std::atomic<int> probes{0};
   std::atomic<int> requests{0};
   std::atomic<std::size_t> answered{0};
+  std::atomic<int> inFlight{0};
   server.Get("/health", [&](const httplib::Request&, httplib::Response& res) {
     if (exits) ::_exit(exitCode);
     res.status = probes++ < untilReady ? 503 : 200;
     res.set_content(res.status == 200 ? R"({"status":"ok"})" : R"({"status":"loading model"})", "application/json");
   });
   server.Post("/v1/chat/completions", [&](const httplib::Request& req, httplib::Response& res) {
+    const int concurrent = ++inFlight;
+    struct Leaving {
+      std::atomic<int>& n;
+      ~Leaving() { --n; }
+    } leaving{inFlight};
     if (!dump.empty()) {
       json headers = json::array();
       for (const auto& [n, v] : req.headers) {
@@ -127,7 +151,10 @@ int main(int argc, char** argv) {
         headers.push_back(json::array({n, v}));
       }
       writeJson(dump + "/request-" + std::to_string(::getpid()) + "-" + std::to_string(requests++) + ".json",
-                {{"headers", headers}, {"body", req.body}});
+                {{"headers", headers}, {"body", req.body}, {"concurrent", concurrent}});
+    }
+    while (!holdWhile.empty() && ::access(holdWhile.c_str(), F_OK) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (req.get_header_value("Authorization") != "Bearer " + key) {
       res.status = 401;
@@ -135,6 +162,12 @@ int main(int argc, char** argv) {
       return;
     }
     const std::size_t turn = answered++;
+    if (labelEcho) {
+      const json label = {{"title", "About " + clipWord(req.body)}, {"tags", json::array({"echo"})}};
+      const json message = {{"role", "assistant"}, {"content", label.dump()}};
+      res.set_content(json{{"choices", {{{"message", message}, {"finish_reason", "stop"}}}}}.dump(), "application/json");
+      return;
+    }
     const json& r = replies.empty() ? reply : replies[std::min(turn, replies.size() - 1)];
     res.status = r.value("status", 200);
     res.set_content(r.value("body", std::string("{}")), "application/json");

@@ -94,6 +94,7 @@ struct AIEngineRig {
   std::vector<LocalModel> catalog = {catalogModel("small", "Small", 8), catalogModel("standard", "Standard", 16)};
   std::uint64_t ram = 16ull << 30;
   std::shared_ptr<HttpClient> cloudSession;
+  LocalRuntime::Seams runtimeSeams;
   std::unique_ptr<AIEngine> engine;
   std::unique_ptr<ClipStoreHistory> history;
 
@@ -102,7 +103,7 @@ struct AIEngineRig {
   AIEngine& make() {
     engine = std::make_unique<AIEngine>(AIEngine::Deps{
         prefs, settings, keyStore ? keyStore : keys, model, dir.path() / "data", catalog, ram, clock, &alerts,
-        [this] { return panelOpen; }, cloudSession, {}});
+        [this] { return panelOpen; }, cloudSession, runtimeSeams});
     settle();
     return *engine;
   }

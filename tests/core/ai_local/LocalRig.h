@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/ai/LocalRuntime.h"
+#include "support/Processes.h"
 
 namespace vd::test {
 
@@ -33,8 +35,11 @@ class ManualScheduler final : public RuntimeScheduler {
   void pause(double seconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::lock_guard<std::mutex> lock(mutex_);
-    now_ += seconds;
+    now_ += seconds + leap;
   }
+  // Further seconds every pause moves the clock by: a long wait in few
+  // steps.
+  std::atomic<double> leap{0};
   TaskId after(double seconds, Task task) override {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_[++next_] = {now_ + seconds, std::move(task)};
@@ -80,16 +85,6 @@ bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::mill
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
-}
-
-// Gone, or a zombie nobody has reaped yet (which runs nothing).
-inline bool processGone(pid_t pid) {
-  if (::kill(pid, 0) != 0) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 inline std::string readFile(const std::filesystem::path& p) {

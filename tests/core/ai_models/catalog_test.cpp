@@ -225,3 +225,14 @@ TEST_F(TempDir, ManifestLoadsWholeOrNotAtAll) {
   bracketed["models"][0]["detail"] = std::string(100, '[') + "\\\"" + std::string(50, '{');
   EXPECT_TRUE(ModelCatalog::load(write("strings.json", bracketed.dump())));
 }
+
+TEST_F(TempDir, TheOfferedListIsTheManifestsWhenItLoadsElseTheBuiltIns) {
+  json one = json{{"models", json::array({entry()})}};
+  const auto fromManifest = ModelCatalog::offered(write("models.json", one.dump()));
+  ASSERT_EQ(fromManifest.size(), 1u);
+  EXPECT_EQ(fromManifest[0], *LocalModel::decode(entry()));
+  EXPECT_TRUE(ModelCatalog::offered(write("none.json", R"({"models": []})")).empty());
+  for (const auto& manifest : {dir_ / "missing.json", write("bad.json", "models"), dir_}) {
+    EXPECT_EQ(ModelCatalog::offered(manifest), ModelCatalog::all()) << manifest;
+  }
+}
