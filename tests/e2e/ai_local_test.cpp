@@ -17,7 +17,9 @@
 #include "core/ai/ModelDownloader.h"
 #include "core/net/CurlHttpClient.h"
 #include "support/DownloadServer.h"
+#include "support/PasteProbe.h"
 #include "support/Processes.h"
+#include "support/ScreenText.h"
 
 namespace vd {
 namespace {
@@ -55,7 +57,7 @@ struct LocalDesk {
   LocalModel model;
   bool ready = false;
 
-  explicit LocalDesk(json script) {
+  explicit LocalDesk(json script, bool labels = true) {
     std::filesystem::create_directories(dump);
     script["dump"] = dump.string();
     script["holdWhile"] = hold.string();
@@ -87,7 +89,7 @@ struct LocalDesk {
     Settings(config).setAiEnabled(true);
     AISettings prefs(config);
     prefs.setEngine("local");
-    prefs.setSuggestLabels(true);
+    prefs.setSuggestLabels(labels);
     prefs.setLocalModelID(QString::fromStdString(model.id));
     prefs.setLocalRuntime(QString::fromStdString(kServer));
     ready = app.start();
@@ -187,6 +189,54 @@ TEST(LocalModelOnTheDesktop, TheServerDiesWithAKilledVandrel) {
   d.app.signal(SIGKILL);
   ASSERT_TRUE(spinFor([&] { return !d.app.running(); }, 5000));
   EXPECT_TRUE(spinFor([&] { return test::processGone(server); }, 1000));
+}
+
+// Clicks the words `label` on the open panel, once they show or 10 s have
+// passed.
+void clickOnPanel(const char* label) {
+  const QRect g = test::panelWindow().geometry;
+  std::optional<QRect> at;
+  QImage shot;
+  spinFor([&] {
+    shot = test::rootShot(QStringLiteral("screenshots/ai-local-find-%1.png").arg(label)).copy(g);
+    at = test::findText(shot, label);
+    return at.has_value();
+  }, 10000);
+  ASSERT_TRUE(at) << "no \"" << label << "\" on the panel";
+  const QPoint c = g.topLeft() + at->center();
+  ASSERT_TRUE(test::xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"}));
+  settle(500);
+}
+
+TEST(LocalModelOnTheDesktop, AnActionSaysTheModelIsStartingWhileItsServerLoads) {
+  std::filesystem::create_directories(std::filesystem::path(VD_BINARY_DIR) / "screenshots");
+  const json summary = {{"status", 200},
+                        {"body", json{{"choices", {{{"message", {{"role", "assistant"}, {"content", "Garden jobs."}}},
+                                                    {"finish_reason", "stop"}}}}}
+                                     .dump()}};
+  // About 8 s of 503 before it is ready.
+  LocalDesk d({{"probesUntilReady", 80}, {"reply", summary}}, false);
+  ASSERT_TRUE(d.ready);
+  test::PasteProbe probe;
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(test::xclipCopy(QByteArray::fromStdString(note("foxtrot"))));
+  settle(700);
+  ASSERT_TRUE(probe.focus());
+  ASSERT_TRUE(test::xdotool({"key", "super+v"}));
+  ASSERT_TRUE(spinFor([] { return test::panelWindow().viewable; }, 5000));
+  clickOnPanel("Tools");
+  clickOnPanel("AI actions");
+  clickOnPanel("Summarize");
+  std::string read;
+  const bool starting = spinFor([&] {
+    const QRect g = test::panelWindow().geometry;
+    read = test::readText(test::rootShot(QStringLiteral("screenshots/ai-local-starting.png")).copy(g));
+    return test::readHas(read, "Starting the model");
+  }, 8000);
+  EXPECT_TRUE(starting) << read;
+  EXPECT_TRUE(dumped(d.dump, "request-").empty()) << "not ready yet";
+  const auto launched = dumped(d.dump, "launch-");
+  EXPECT_EQ(launched.size(), 1u);
 }
 
 }  // namespace
