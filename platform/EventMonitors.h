@@ -31,6 +31,11 @@ class EventMonitors {
   virtual Subscription subscribeLocalKeys(LocalKey handler) = 0;
   // Keys going down anywhere; empty when the desktop cannot tell.
   virtual Subscription subscribeGlobalKeys(GlobalKey handler) = 0;
+  // The pointer moving: anywhere when a device moves it, and over this
+  // application's windows however it moves (a warp by another client
+  // elsewhere is not seen). Told without the place: Screens has it. Bursts
+  // may come as one call. Empty when the desktop cannot tell.
+  virtual Subscription subscribePointerMotion(std::function<void()> handler) = 0;
 
   // The screen saver coming on: a screen locker is about to want the
   // keyboard. Empty when the display has no screen-saver extension.

@@ -5,7 +5,7 @@
 VD_BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libssl-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
-  libsecret-1-dev libtesseract-dev tesseract-ocr-eng libzbar-dev libphonenumber-dev libcld2-dev
+  libsecret-1-dev libdeflate-dev libtesseract-dev tesseract-ocr-eng libzbar-dev libphonenumber-dev libcld2-dev
   libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xkb-dev
   libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-shape0-dev libxcb-screensaver0-dev
   libxkbcommon-x11-dev

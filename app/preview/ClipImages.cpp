@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/model/BlobFiles.h"
+#include "app/preview/PngDecode.h"
 #include "platform/ImageCodec.h"
 
 namespace vd {
@@ -53,8 +54,8 @@ std::optional<QImage> ClipImages::load(std::int64_t id) {
   // second insert replaces the first. Rare, and cheaper than a wait.
   std::optional<QImage> found;
   if (source.blob && blobs)
-    if (auto plain = blobs->load(*source.blob)) found = decode(*plain);
-  if (!found && source.thumbnail) found = decode(*source.thumbnail);
+    if (auto plain = blobs->load(*source.blob)) found = decode(std::move(*plain));
+  if (!found && source.thumbnail) found = decode(std::move(*source.thumbnail));
   if (!found) return std::nullopt;
   insert(id, *found);
   return found;
@@ -68,7 +69,7 @@ std::optional<QImage> ClipImages::thumbnail(std::int64_t id) {
     if (it == sources_.end()) return std::nullopt;
     bytes = it->second.thumbnail;
   }
-  return bytes ? decode(*bytes) : std::nullopt;
+  return bytes ? decode(std::move(*bytes)) : std::nullopt;
 }
 
 void ClipImages::setShown(std::optional<std::int64_t> id) {
@@ -109,7 +110,8 @@ void ClipImages::evict() {
   }
 }
 
-std::optional<QImage> ClipImages::decode(const Bytes& data, int longestSide) {
+std::optional<QImage> ClipImages::decode(Bytes data, int longestSide) {
+  if (auto image = PngDecode::decode(data, ImageCodec::kMaxPixels)) return fitted(std::move(*image), longestSide);
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -124,6 +126,10 @@ std::optional<QImage> ClipImages::decode(const Bytes& data, int longestSide) {
     reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
   QImage image = reader.read();
   if (image.isNull()) return std::nullopt;
+  return fitted(std::move(image), longestSide);
+}
+
+QImage ClipImages::fitted(QImage image, int longestSide) {
   // Readers that cannot scale while decoding hand back the full picture.
   if (std::max(image.width(), image.height()) > longestSide)
     image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -52,7 +52,7 @@ class ClipImages {
 
   // A picture decoded at most `longestSide` pixels on its longer side;
   // nothing for data that is no picture or claims too many pixels.
-  static std::optional<QImage> decode(const Bytes& data, int longestSide = kLongestSide);
+  static std::optional<QImage> decode(Bytes data, int longestSide = kLongestSide);
 
  private:
   struct Source {
@@ -63,6 +63,7 @@ class ClipImages {
     QImage image;
     std::list<std::int64_t>::iterator use;
   };
+  static QImage fitted(QImage image, int longestSide);
   void insert(std::int64_t id, const QImage& image);
   void evict();
 

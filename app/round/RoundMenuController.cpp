@@ -21,6 +21,7 @@ RoundMenuController::~RoundMenuController() {
   if (timer_) deps_.clock.cancel(timer_);
   if (fade_) deps_.clock.cancel(fade_);
   monitor_.reset();
+  motion_.reset();
   dismisser_.reset();
   // Never leave the keyboard grabbed behind us.
   if (window_ && window_->isVisible()) window_->orderOut();
@@ -121,9 +122,16 @@ void RoundMenuController::begin() {
   });
 
   std::weak_ptr<bool> alive = alive_;
-  timer_ = deps_.clock.every(RoundRules::kTrack, 0, [this, alive] {
+  // A still pointer costs nothing: a step follows a motion, at most one a
+  // sixtieth of a second, and the slow look catches what no event tells.
+  // Without motion events every sixtieth is a step.
+  motion_ = deps_.monitors.subscribePointerMotion([this, alive] {
+    if (alive.lock()) moved();
+  });
+  timer_ = deps_.clock.every(motion_ ? RoundRules::kTrackUntold : RoundRules::kTrack, 0, [this, alive] {
     if (alive.lock()) tick();
   });
+  if (motion_) moved();
   dismisser().start();
   monitor_ = deps_.monitors.subscribeLocalKeys([this, alive](const KeyPress& k) {
     return alive.lock() && key(k);
@@ -158,6 +166,14 @@ void RoundMenuController::end() {
     return;
   }
   choose(*state_.hovered());
+}
+
+void RoundMenuController::moved() {
+  if (step_) return;
+  step_ = later(RoundRules::kTrack, [this] {
+    step_ = 0;
+    tick();
+  });
 }
 
 void RoundMenuController::tick() {
@@ -239,11 +255,16 @@ void RoundMenuController::closeMenu(bool pasteFollows) {
     deps_.clock.cancel(timer_);
     timer_ = 0;
   }
+  if (step_) {
+    deps_.clock.cancel(step_);
+    step_ = 0;
+  }
   if (fade_) {
     deps_.clock.cancel(fade_);
     fade_ = 0;
   }
   monitor_.reset();
+  motion_.reset();
   if (!window_) return;
   const bool was = window_->isVisible();
   window_->orderOut();

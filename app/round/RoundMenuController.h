@@ -79,11 +79,15 @@ class RoundMenuController final : public RoundMenuService {
   ScreenPoint centre() const { return centre_; }
   bool isOpen() const { return window_ && window_->isVisible(); }
   bool tracking() const { return timer_ != 0; }
+  // Whether the pointer's motion events drive the tracking (else it polls
+  // every sixtieth of a second).
+  bool followsMotion() const { return bool(motion_); }
   bool keyMonitorInstalled() const { return bool(monitor_); }
   bool dismisserActive() const { return dismisser_ && dismisser_->isActive(); }
 
  private:
   void closeMenu(bool pasteFollows);
+  void moved();
   void fadeStep();
   PanelDismisser& dismisser();
   void log(const std::string& line) const;
@@ -95,12 +99,14 @@ class RoundMenuController final : public RoundMenuService {
   RoundState state_;
   std::unique_ptr<RoundWindow> window_;
   Clock::TimerId timer_ = 0;
+  Clock::TimerId step_ = 0;  // the tracking step a motion asked for
   Clock::TimerId fade_ = 0;
   Date fadeFrom_ = 0;
   Date pressedAt_ = 0;
   std::optional<Date> drawnAt_;
   ScreenPoint centre_{0, 0};
   Subscription monitor_;
+  Subscription motion_;
   std::unique_ptr<PanelDismisser> dismisser_;
   std::vector<Clock::TimerId> pending_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

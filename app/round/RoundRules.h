@@ -30,6 +30,9 @@ inline constexpr double kHoldThreshold = 0.28;
 inline constexpr double kPasteDelay = 0.05;
 inline constexpr double kFade = 0.08;
 inline constexpr double kTrack = 1.0 / 60;
+// How often the pointer is looked at while motion events tell when it
+// moves: only a warp by another client outside our windows goes untold.
+inline constexpr double kTrackUntold = 0.25;
 inline constexpr double kDiagnosticAfter = 0.4;
 
 // The ring sector (0 at the top, clockwise) of a point `dx` to the right of

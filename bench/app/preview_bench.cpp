@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -98,6 +100,27 @@ void BM_PictureFromRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureFromRequest)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The same road through Qt's own PNG reader (libpng, a row at a time), as
+// the preview decoded before: the figure to set the one above against at
+// the same load.
+void BM_PictureFromRequestByQtsReader(benchmark::State& state) {
+  Blobs& b = blobs();
+  for (auto _ : state) {
+    auto plain = b.files.load(b.big);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(plain->data()), qsizetype(plain->size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(0);
+    QImage picture = reader.read().scaled(ClipImages::kLongestSide, ClipImages::kLongestSide, Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation);
+    if (picture.width() != 2048) state.SkipWithError("no picture");
+    benchmark::DoNotOptimize(picture);
+  }
+  state.SetLabel("the same, by QImageReader");
+}
+BENCHMARK(BM_PictureFromRequestByQtsReader)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 void BM_PictureFromCache(benchmark::State& state) {
   Blobs& b = blobs();
   ClipImages images(&b.files);
@@ -157,14 +180,19 @@ void BM_MainThreadWhileSelectingImages(benchmark::State& state) {
   for (const auto& c : model.clips()) ids.push_back(c.id);
   // Not measured: the window's first frames (its GL context is made then)
   // and the image view's first making, with a picture that is not among
-  // the twenty afterwards.
-  bool swapped = false;
-  QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+  // the twenty afterwards, until frames with it on show have been swapped:
+  // the first of them compiles the shaders that draw it, which took the
+  // main thread 80-200 ms, waiting for the render thread, inside what was
+  // meant to be an idle second.
+  std::atomic<int> swaps{0};
+  QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++swaps; });
   QElapsedTimer warm;
   warm.start();
-  while (!swapped && warm.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (swaps == 0 && warm.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   model.setSelection(ids.back());
   while (!pictureShown() && warm.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const int shownAt = swaps;
+  while (swaps < shownAt + 3 && warm.elapsed() < 25000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ids.pop_back();
 
   for (auto _ : state) {

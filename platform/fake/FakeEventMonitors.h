@@ -12,6 +12,7 @@ class FakeEventMonitors final : public EventMonitors {
  public:
   bool globalKeys = true;
   bool globalClicks = true;
+  bool pointerMotion = true;
 
   void clickElsewhere(ScreenPoint p) { global_(p); }
   void clickOurs(ScreenPoint p) {
@@ -26,6 +27,7 @@ class FakeEventMonitors final : public EventMonitors {
   }
   void keyElsewhere(const KeyPress& k) { globalKeys_(k); }
   void screenSaverOn() { saver_(); }
+  void pointerMoved() { motion_(); }
 
   Subscription subscribeGlobalClicks(Click h) override { return globalClicks ? global_.add(std::move(h)) : Subscription(); }
   Subscription subscribeLocalClicks(Click h) override { return local_.add(std::move(h)); }
@@ -34,10 +36,13 @@ class FakeEventMonitors final : public EventMonitors {
     return globalKeys ? globalKeys_.add(std::move(h)) : Subscription();
   }
   Subscription subscribeScreenSaver(std::function<void()> h) override { return saver_.add(std::move(h)); }
+  Subscription subscribePointerMotion(std::function<void()> h) override {
+    return pointerMotion ? motion_.add(std::move(h)) : Subscription();
+  }
   bool canWatchGlobalKeys() override { return globalKeys; }
 
   bool anyWatching() const {
-    return !global_.empty() || !local_.empty() || !localKeys_.empty() || !globalKeys_.empty();
+    return !global_.empty() || !local_.empty() || !localKeys_.empty() || !globalKeys_.empty() || !motion_.empty();
   }
 
  private:
@@ -45,6 +50,7 @@ class FakeEventMonitors final : public EventMonitors {
   Subscribers<const KeyPress&> globalKeys_;
   HandlerList<LocalKey> localKeys_;
   Subscribers<> saver_;
+  Subscribers<> motion_;
 };
 
 }  // namespace vd

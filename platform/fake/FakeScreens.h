@@ -14,11 +14,15 @@ class FakeScreens final : public Screens {
  public:
   std::vector<ScreenInfo> list;
   std::optional<ScreenPoint> at = ScreenPoint{100, 100};
+  int pointerReads = 0;
 
   void change() { changed_(); }
 
   std::vector<ScreenInfo> screens() override { return list; }
-  std::optional<ScreenPoint> pointer() override { return at; }
+  std::optional<ScreenPoint> pointer() override {
+    ++pointerReads;
+    return at;
+  }
   Subscription subscribeChange(std::function<void()> handler) override { return changed_.add(std::move(handler)); }
 
  private:

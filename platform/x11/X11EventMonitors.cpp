@@ -100,9 +100,15 @@ Subscription X11EventMonitors::subscribeScreenSaver(std::function<void()> h) {
   if (!saver_) return {};
   return track(saverOn_.add(std::move(h)));
 }
+Subscription X11EventMonitors::subscribePointerMotion(std::function<void()> h) {
+  if (!xi_) return {};
+  return track(motion_.add(std::move(h)));
+}
 
 void X11EventMonitors::select() {
-  const bool local = !localClicks_.empty() || !localKeys_.empty();
+  // A warp moves the pointer without a raw event; over our own windows Qt's
+  // motion and crossing events still tell.
+  const bool local = !localClicks_.empty() || !localKeys_.empty() || !motion_.empty();
   if (qGuiApp && local != filtering_) {
     if (local) qGuiApp->installEventFilter(this);
     else qGuiApp->removeEventFilter(this);
@@ -112,6 +118,7 @@ void X11EventMonitors::select() {
   std::uint32_t mask = 0;
   if (!globalClicks_.empty()) mask |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
   if (!globalKeys_.empty()) mask |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+  if (!motion_.empty()) mask |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
   if (xi_ && mask != selected_) {
     struct {
       xcb_input_event_mask_t head;
@@ -141,6 +148,9 @@ std::uint32_t X11EventMonitors::pointerModifiers(ScreenPoint* where) {
 void X11EventMonitors::drain() {
   if (!conn_) return;
   std::weak_ptr<bool> alive = alive_;
+  // A moving mouse reports hundreds of times a second; what has queued up
+  // is told once.
+  bool moved = false;
   while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
     std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> own(ev, &std::free);
     const std::uint8_t type = ev->response_type & 0x7f;
@@ -157,6 +167,8 @@ void X11EventMonitors::drain() {
         ScreenPoint p;
         pointerModifiers(&p);
         globalClicks_(p);
+      } else if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+        moved = true;
       } else if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS) {
         KeyPress k;
         k.keysym = syms_ ? xcb_key_symbols_get_keysym(syms_, xcb_keycode_t(raw->detail), 0) : 0;
@@ -168,6 +180,7 @@ void X11EventMonitors::drain() {
     }
     if (!alive.lock() || !*alive.lock()) return;
   }
+  if (moved) motion_();
 }
 
 std::string X11EventMonitors::shortcutChars(std::uint32_t keysym, std::uint32_t keycode) const {
@@ -202,6 +215,11 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event) {
       localKeys_.forEach([&](const LocalKey& h) { taken = taken || h(press); });
       return taken;
     }
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+      motion_();
+      return false;
     default:
       return false;
   }

@@ -101,10 +101,11 @@ struct RoundRig : ModelRig {
   void clips(int n) {
     for (int i = 1; i <= n; ++i) put(text("clip " + std::to_string(i), double(n - i)));
   }
-  // The pointer `dx` right of and `dy` above the ring's centre, and one
-  // tracking step later.
+  // The pointer moved `dx` right of and `dy` above the ring's centre, and
+  // one tracking step later.
   void pointTo(double dx, double dy) {
     screens.at = ScreenPoint{round->centre().x + dx, round->centre().y - dy};
+    monitors.pointerMoved();
     clock.advance(1.0 / 60);
   }
   bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "RoundRig.h"
+#include "app/round/RoundRules.h"
 #include "core/shortcuts/ShortcutText.h"
 
 namespace vd {
@@ -171,8 +172,59 @@ TEST(RoundMenu, InAScreenCornerTheCentreMovesAndASectorIsHoveredAtOnce) {
   // 197 right and 197 below: beyond the ring; a corner nearer is on it.
   EXPECT_EQ(rig.state().hovered(), std::nullopt);
   rig.screens.at = ScreenPoint{3100, 920};
+  rig.monitors.pointerMoved();
   rig.clock.advance(1.0 / 60);
   EXPECT_EQ(rig.state().hovered(), 3);
+}
+
+TEST(RoundMenu, AStillPointerIsNotAskedEveryFrameAndMotionIsFollowedAtOnce) {
+  RoundRig rig;
+  rig.clips(8);
+  rig.round->begin();
+  ASSERT_TRUE(rig.round->followsMotion());
+  rig.clock.advance(1.0 / 60);
+  int reads = rig.screens.pointerReads;
+  rig.clock.advance(2);
+  EXPECT_LE(rig.screens.pointerReads - reads, 8) << "two seconds still: the slow look alone";
+  EXPECT_EQ(rig.state().hovered(), std::nullopt);
+
+  // A burst of motion is one look, a sixtieth of a second later.
+  rig.screens.at = ScreenPoint{rig.round->centre().x + 101, rig.round->centre().y};
+  reads = rig.screens.pointerReads;
+  for (int i = 0; i < 50; ++i) rig.monitors.pointerMoved();
+  rig.clock.advance(1.0 / 120);
+  EXPECT_EQ(rig.state().hovered(), std::nullopt);
+  rig.clock.advance(1.0 / 120);
+  EXPECT_EQ(rig.state().hovered(), 2);
+  EXPECT_EQ(rig.screens.pointerReads - reads, 1);
+
+  // Moved where no event tells (another client's warp past our windows):
+  // the slow look still finds it.
+  rig.screens.at = ScreenPoint{rig.round->centre().x, rig.round->centre().y + 101};
+  rig.clock.advance(RoundRules::kTrackUntold);
+  EXPECT_EQ(rig.state().hovered(), 4);
+
+  rig.round->close();
+  EXPECT_FALSE(rig.round->followsMotion());
+  EXPECT_FALSE(rig.monitors.anyWatching());
+  reads = rig.screens.pointerReads;
+  rig.monitors.pointerMoved();
+  rig.clock.advance(1);
+  EXPECT_EQ(rig.screens.pointerReads, reads) << "closed: nothing is looked at";
+}
+
+TEST(RoundMenu, WithoutMotionEventsThePointerIsPolledEverySixtieth) {
+  RoundRig rig;
+  rig.clips(8);
+  rig.monitors.pointerMotion = false;
+  rig.round->begin();
+  EXPECT_FALSE(rig.round->followsMotion());
+  rig.screens.at = ScreenPoint{rig.round->centre().x - 101, rig.round->centre().y};
+  rig.clock.advance(1.0 / 60);
+  EXPECT_EQ(rig.state().hovered(), 6);
+  const int reads = rig.screens.pointerReads;
+  rig.clock.advance(1);
+  EXPECT_GE(rig.screens.pointerReads - reads, 59);
 }
 
 TEST(RoundMenu, WithoutAScreenNothingOpens) {
