@@ -19,6 +19,7 @@
 #include "app/shortcuts/HotkeyCenter.h"
 #include "core/policy/SecretDetector.h"
 #include "platform/Clock.h"
+#include "platform/Permissions.h"
 #include "platform/WorkQueue.h"
 
 namespace vd {
@@ -257,8 +258,11 @@ void AppModel::housekeeping() {
   if (permissionCard_ && permissionCard_->kind == PermissionCard::Kind::accessibility &&
       accessibilityTrusted_ && accessibilityTrusted_())
     setPermissionCard(std::nullopt);
+  // Where screen capture cannot be granted while we run (X11 always allows
+  // it), the card reports a read that failed, and stays until dismissed.
   if (permissionCard_ && permissionCard_->kind == PermissionCard::Kind::screenRecording &&
-      screenCaptureAllowed_ && screenCaptureAllowed_())
+      Permissions::grantedWhileRunning(Permissions::Pane::screenRecording) && screenCaptureAllowed_ &&
+      screenCaptureAllowed_())
     setPermissionCard(std::nullopt);
   emit housekept();
   // A binding changed in the settings shows at the next pass at the latest.

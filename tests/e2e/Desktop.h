@@ -26,6 +26,7 @@
 #include "platform/x11/SecretServiceStore.h"
 #include "platform/x11/TesseractRecognizer.h"
 #include "support/PasteProbe.h"
+#include "support/ScreenText.h"
 #include "support/TempDir.h"
 #include "support/X11Clients.h"
 
@@ -228,6 +229,7 @@ struct WindowInfo {
   bool found = false;
   bool viewable = false;
   QRect geometry;
+  xcb_window_t id = XCB_NONE;
 };
 inline WindowInfo topLevel(const std::string& wanted) {
   WindowInfo info;
@@ -254,6 +256,7 @@ inline WindowInfo topLevel(const std::string& wanted) {
         info.found = true;
         info.viewable = attr->map_state == XCB_MAP_STATE_VIEWABLE;
         info.geometry = QRect(geo->x, geo->y, geo->width, geo->height);
+        info.id = kids[i];
       }
       std::free(attr);
       std::free(geo);
@@ -355,6 +358,28 @@ inline std::string readText(const QImage& shot) {
 
 inline void settle(int ms) {
   spinFor([] { return false; }, ms);
+}
+
+// Where `want` reads on the open panel, on the screen, looked for within
+// `part` of the panel (the whole of it when empty) until it shows or 15 s
+// have passed; each look is saved as screenshots/<name>.png.
+inline std::optional<QRect> textOnPanel(const QString& name, const std::string& want, QRect part = {}) {
+  std::filesystem::create_directories(std::filesystem::path(VD_BINARY_DIR) / "screenshots");
+  std::optional<QRect> found;
+  spinFor([&] {
+    const QRect g = panelWindow().geometry;
+    const QImage shot = rootShot(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
+    if (shot.isNull() || g.isEmpty()) return false;
+    const QRect area = part.isEmpty() ? g : part.translated(g.topLeft()).intersected(g);
+    if (auto box = findText(shot.copy(area), want)) found = box->translated(area.topLeft());
+    return found.has_value();
+  }, 15000);
+  return found;
+}
+// A click by real input at the middle of `box` on the screen.
+inline bool clickOn(const QRect& box) {
+  const QPoint c = box.center();
+  return xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
 }
 
 }  // namespace vd::test

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 
 #include "ModelFakes.h"
+#include "platform/Permissions.h"
 
 using namespace vd;
 using namespace vd::test;
@@ -556,7 +557,7 @@ TEST(ModelHousekeeping, PurgeKeepsABlobAnotherClipStillUses) {
   EXPECT_TRUE(rig.blobs->files.count(shared));
 }
 
-TEST(ModelHousekeeping, ClearsPermissionCardsOnceGranted) {
+TEST(ModelHousekeeping, ClearsOnlyTheAccessibilityCardOnceTrusted) {
   ModelRig rig;
   rig.model->setPermissionCard(PermissionCard::accessibility("Clip"));
   rig.model->housekeeping();
@@ -565,16 +566,18 @@ TEST(ModelHousekeeping, ClearsPermissionCardsOnceGranted) {
   rig.model->housekeeping();
   EXPECT_FALSE(rig.model->permissionCard());
 
-  rig.model->setPermissionCard(PermissionCard::screenRecording());
-  rig.model->housekeeping();
-  EXPECT_TRUE(rig.model->permissionCard());
+  // Screen capture is allowed on X11 from the start: the screen card says a
+  // read failed, and goes only when the user dismisses it.
+  ASSERT_FALSE(Permissions::grantedWhileRunning(Permissions::Pane::screenRecording));
   rig.screenAllowed = true;
-  rig.model->housekeeping();
-  EXPECT_FALSE(rig.model->permissionCard());
-
-  rig.model->setPermissionCard(PermissionCard::pasteboard());
-  rig.model->housekeeping();
-  EXPECT_TRUE(rig.model->permissionCard());
+  for (const PermissionCard& card : {PermissionCard::screenRecording(), PermissionCard::pasteboard()}) {
+    rig.model->setPermissionCard(card);
+    for (int pass = 0; pass < 3; ++pass) {
+      rig.clock.advance(5);
+      rig.model->housekeeping();
+    }
+    EXPECT_EQ(rig.model->permissionCard(), card);
+  }
 }
 
 TEST(ModelRetention, GroupsKeepPinnedAndBoardClips) {

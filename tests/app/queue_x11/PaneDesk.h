@@ -1,7 +1,7 @@
 #pragma once
-// The browser desk with what the right-hand panes' tests ask of it: clicks
-// on an item's centre by real X input, the texts an item tree shows, and
-// whether each of them lies inside a given rectangle.
+// The browser desk with what the right-hand panes' tests ask of it: the
+// panel open in one scope, clicks on an item's centre by real X input, the
+// texts an item tree shows and what Tesseract reads of an item.
 #include <QDateTime>
 #include <QQuickItem>
 
@@ -62,5 +62,23 @@ inline std::string joinedTexts(QQuickItem* root) {
   for (QQuickItem* i : items) out += i->property("text").toString().toStdString() + "\n";
   return out;
 }
+
+// The desk open in `scope`, once `pane` shows; screenshots go to the
+// "queue" folder.
+struct PaneDesk : BrowserDesk {
+  using BrowserDesk::BrowserDesk;
+  bool start(const Scope& scope, const char* pane) {
+    if (!ready() || !open()) return false;
+    model().setScope(scope);
+    model().reload();
+    draw(300);
+    return shows(*this, pane);
+  }
+  QImage shot(const std::string& name) { return panelShot(name, "queue"); }
+  // What Tesseract reads of `item` on a new screenshot called `name`.
+  std::string readItem(const std::string& name, const char* item, int scale = 2) {
+    return read(under(shot(name), this->item(item)), scale);
+  }
+};
 
 }  // namespace vd::test

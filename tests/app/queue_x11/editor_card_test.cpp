@@ -29,14 +29,10 @@ Fields fields(BrowserDesk& d) {
   return {textOf(d, "snippetTitleField"), textOf(d, "snippetTriggerField"), textOf(d, "snippetBodyArea")};
 }
 
-struct EditorDesk : BrowserDesk {
+struct EditorDesk : test::PaneDesk {
   bool start() {
-    if (!ready() || !open()) return false;
-    store().database()->save(Snippet{0, ";sig", "Signature", "Best regards,\nAda"});
-    model().setScope(Scope::snippets());
-    model().reload();
-    draw(300);
-    return shows(*this, "snippetEditor");
+    if (ready()) store().database()->save(Snippet{0, ";sig", "Signature", "Best regards,\nAda"});
+    return PaneDesk::start(Scope::snippets(), "snippetEditor");
   }
 };
 
@@ -62,7 +58,7 @@ TEST(SnippetEditorView, NewSaveFailDeleteAndSelection) {
   setText(desk, "snippetTriggerField", ";home");
   setText(desk, "snippetBodyArea", "12 Elm Road\n{date}");
   desk.draw(200);
-  const QImage fresh = desk.panelShot("snippet-new", "queue");
+  const QImage fresh = desk.shot("snippet-new");
   std::string read = BrowserDesk::read(desk.under(fresh, desk.item("snippetEditor")));
   for (const char* want : {"New snippet", "New", "Save", "Placeholders", "12 Elm Road"})
     EXPECT_TRUE(test::readHas(read, want)) << want << " read:\n" << read;
@@ -77,7 +73,7 @@ TEST(SnippetEditorView, NewSaveFailDeleteAndSelection) {
   EXPECT_TRUE(shows(desk, "deleteSnippetButton"));
   EXPECT_TRUE(shows(desk, "insertSnippetButton"));
   EXPECT_EQ(toastText(desk), "Snippet saved");
-  read = BrowserDesk::read(desk.under(desk.panelShot("snippet-stored", "queue"), desk.item("snippetEditor")));
+  read = desk.readItem("snippet-stored", "snippetEditor");
   // The prominent button's white type is checked in the tree only.
   for (const char* want : {"Snippet", "Delete", "Save"}) EXPECT_TRUE(test::readHas(read, want)) << want << " in:\n" << read;
   EXPECT_EQ(textOf(desk, "insertSnippetButton"), "Insert");
@@ -129,7 +125,7 @@ TEST(SnippetEditorView, AMegabyteBodyLoadsAndSaves) {
   // An edit at its end is saved whole.
   setText(desk, "snippetBodyArea", QString::fromStdString(big) + "!");
   desk.draw(300);
-  desk.panelShot("snippet-megabyte", "queue");
+  desk.shot("snippet-megabyte");
   ASSERT_TRUE(click(desk, "saveSnippetButton"));
   ASSERT_TRUE(spinFor([&] { return desk.store().snippets().front().body == big + "!"; }, 30000));
 }
@@ -175,7 +171,7 @@ TEST(PermissionCardView, EachCardShowsItsLinuxTextsInsideTheCard) {
   // As on a server without XTEST: nothing clears the cards by itself.
   FakeTrust untrusted;
   untrusted.trusted = false;
-  BrowserDesk desk(&untrusted, [] { return false; });
+  test::PaneDesk desk(&untrusted, [] { return false; });
   ASSERT_TRUE(desk.ready());
   ASSERT_TRUE(desk.open());
   desk.store().insert(test::textClip("somewhere", test::now()), false);
@@ -210,7 +206,7 @@ TEST(PermissionCardView, EachCardShowsItsLinuxTextsInsideTheCard) {
             << line->property("text").toString().toStdString();
       }
     }
-    const QImage shot = desk.panelShot(std::string("card-") + c.name, "queue");
+    const QImage shot = desk.shot(std::string("card-") + c.name);
     const std::string read = BrowserDesk::read(desk.under(shot, box));
     EXPECT_TRUE(test::readHas(read, c.title)) << read;
     EXPECT_TRUE(test::readHas(read, "Not now")) << read;

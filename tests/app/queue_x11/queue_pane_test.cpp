@@ -23,14 +23,10 @@ std::vector<std::int64_t> queuedIDs(BrowserDesk& d) {
 }
 
 // A desk open in the queue scope over one stored clip.
-struct QueueDesk : BrowserDesk {
+struct QueueDesk : test::PaneDesk {
   bool start() {
-    if (!ready() || !open()) return false;
-    store().insert(test::textClip("somewhere else", test::now() - 100), false);
-    model().setScope(Scope::queue());
-    model().reload();
-    draw(300);
-    return shows(*this, "queuePane");
+    if (ready()) store().insert(test::textClip("somewhere else", test::now() - 100), false);
+    return PaneDesk::start(Scope::queue(), "queuePane");
   }
 };
 
@@ -41,7 +37,7 @@ TEST(QueuePaneView, AnEmptyQueueNamesTheCurrentShortcuts) {
   EXPECT_EQ(textOf(desk, "queueEmptyText"), defaults);
   for (const char* hidden : {"orderLine", "selectedBox", "mergeButton", "clearButton", "pasteNextButton"})
     EXPECT_FALSE(shows(desk, hidden)) << hidden;
-  std::string read = BrowserDesk::read(desk.under(desk.panelShot("empty-defaults", "queue"), desk.item("queuePane")));
+  std::string read = desk.readItem("empty-defaults", "queuePane");
   for (const char* want : {"Paste queue", "First in, first out", "Last in, first out", "Copy with Super+Ctrl+C",
                            "pastes the next one."})
     EXPECT_TRUE(test::readHas(read, want)) << want << " read:\n" << read;
@@ -51,7 +47,7 @@ TEST(QueuePaneView, AnEmptyQueueNamesTheCurrentShortcuts) {
   desk.draw(200);
   EXPECT_EQ(textOf(desk, "queueEmptyText"),
             "Copy with Alt+Ctrl+C or press Ctrl+E on a clip. Super+Ctrl+V pastes the next one.");
-  read = BrowserDesk::read(desk.under(desk.panelShot("empty-rebound", "queue"), desk.item("queuePane")));
+  read = desk.readItem("empty-rebound", "queuePane");
   EXPECT_TRUE(test::readHas(read, "Copy with Alt+Ctrl+C")) << read;
 }
 
@@ -76,7 +72,7 @@ TEST(QueuePaneView, TheOrderTheSelectedClipAndThePasteCount) {
   const QRect paste = desk.onScreen(desk.item("pasteNextButton"));
   EXPECT_NEAR(paste.right(), pane.right() - 16, 2);
   EXPECT_NEAR(paste.bottom(), pane.bottom() - 16, 2);
-  std::string read = BrowserDesk::read(desk.under(desk.panelShot("three", "queue"), desk.item("queuePane")));
+  std::string read = desk.readItem("three", "queuePane");
   for (const char* want : {"Order", "Paste 1 of 3", "queued line 1", "Remove", "Merge into one", "Clear"})
     EXPECT_TRUE(test::readHas(read, want)) << want << " read:\n" << read;
 
@@ -86,7 +82,7 @@ TEST(QueuePaneView, TheOrderTheSelectedClipAndThePasteCount) {
   desk.draw(300);
   EXPECT_EQ(textOf(desk, "orderLine"), "Order: 1 → 2 → 3 → 4 → 5 → 6  (reversed)");
   EXPECT_EQ(textOf(desk, "pasteNextButton"), "Paste 1 of 10");
-  read = BrowserDesk::read(desk.under(desk.panelShot("ten-reversed", "queue"), desk.item("queuePane")));
+  read = desk.readItem("ten-reversed", "queuePane");
   for (const char* want : {"(reversed)", "Paste 1 of 10"}) EXPECT_TRUE(test::readHas(read, want)) << want << read;
 
   // Nothing selected: no box, no moves, no Remove.
@@ -123,7 +119,7 @@ TEST(QueuePaneView, TheBoxShowsImagesByNameSecretsMaskedAndEightLinesAtMost) {
   const std::string tree = test::joinedTexts(desk.item("queuePane"));
   EXPECT_EQ(tree.find(value), std::string::npos) << tree;
   const std::string read =
-      BrowserDesk::read(desk.under(desk.panelShot("secret", "queue"), desk.item("selectedBox")), 3);
+      desk.readItem("secret", "selectedBox", 3);
   EXPECT_FALSE(test::readHas(read, "sk_live")) << read;
 
   desk.model().setSelection(i);
@@ -136,7 +132,7 @@ TEST(QueuePaneView, TheBoxShowsImagesByNameSecretsMaskedAndEightLinesAtMost) {
   EXPECT_EQ(box->property("lineCount").toInt(), 8);
   EXPECT_TRUE(box->property("text").toString().startsWith("line 1\nline 2\n"));
   EXPECT_FALSE(box->property("text").toString().contains("line 9"));
-  desk.panelShot("eight-lines", "queue");
+  desk.shot("eight-lines");
 }
 
 TEST(QueuePaneView, EachButtonCallsTheModel) {
@@ -218,7 +214,7 @@ TEST(QueuePaneView, ThePasteButtonPastesTheNextClipAndLeavesThePanelOpen) {
   ASSERT_TRUE(test::run("xdotool", {"type", "--delay", "40", "zq"}).has_value());
   EXPECT_TRUE(spinFor([&] { return desk.model().query() == "zq"; }, 5000)) << desk.model().query();
   EXPECT_EQ(probe.currentText().value_or(""), "first queued");
-  desk.panelShot("pasted-one", "queue");
+  desk.shot("pasted-one");
 }
 
 }  // namespace
