@@ -164,8 +164,7 @@ TEST(QueueOnTheDesktop, WithoutXTestReturnLeavesTheClipOnTheClipboardAndAsksForC
   // Gone, and the panel behind it open and read as before.
   EXPECT_TRUE(spinFor([] {
     const QImage shot = test::rootShot("screenshots/nokeys-e2e-closed.png").copy(panelWindow().geometry);
-    std::string read;
-    for (const auto& w : test::screenWords(shot)) read += w.text + " ";
+    const std::string read = test::screenText(test::screenWords(shot));
     return !test::readHas(read, "Not now") && !test::readHas(read, "cannot press") &&
            test::readHas(read, "the older clip");
   }, 15000));

@@ -69,12 +69,10 @@ struct ScreenWord {
   int line;   // words of one line share it
 };
 
-// Every word Tesseract finds, in reading order. Scattered words, such as a
-// row of buttons, read better with PSM_SPARSE_TEXT.
-inline std::vector<ScreenWord> screenWords(const QImage& image, int scale = 2, bool inverted = false,
-                                           tesseract::PageSegMode mode = tesseract::PSM_AUTO) {
-  QImage grey = ocrReady(image, scale);
-  if (inverted) grey.invertPixels();
+// Every word Tesseract finds on `grey`, an image made ready for it and
+// enlarged `scale` times, in reading order and the unenlarged pixels.
+inline std::vector<ScreenWord> readWords(const QImage& grey, int scale,
+                                         tesseract::PageSegMode mode = tesseract::PSM_AUTO) {
   std::vector<ScreenWord> words;
   // Leptonica's notes on empty regions are no finding of ours.
   setMsgSeverity(L_SEVERITY_NONE);
@@ -96,6 +94,40 @@ inline std::vector<ScreenWord> screenWords(const QImage& image, int scale = 2, b
     words.push_back({text.get(), QRect(QPoint(l / scale, t / scale), QPoint(r / scale, b / scale)), line});
   } while (it->Next(tesseract::RIL_WORD));
   return words;
+}
+
+// Every word Tesseract finds, in reading order. Scattered words, such as a
+// row of buttons, read better with PSM_SPARSE_TEXT.
+inline std::vector<ScreenWord> screenWords(const QImage& image, int scale = 2, bool inverted = false,
+                                           tesseract::PageSegMode mode = tesseract::PSM_AUTO) {
+  QImage grey = ocrReady(image, scale);
+  if (inverted) grey.invertPixels();
+  return readWords(grey, scale, mode);
+}
+
+// Ink as black on white whichever way round it is drawn, enlarged: a pixel
+// is ink when it lies more than `contrast` grey levels from the mean of its
+// neighbourhood, so dark type on a light pane, faint type and white type on
+// a coloured button read alike in one image. Type stands out from its
+// ground by more than the soft edge of a pane or a button does.
+inline QImage inkOnly(const QImage& image, int scale, int contrast) {
+  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8)
+                          .scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const int w = grey.width(), h = grey.height(), r = 12 * scale;
+  std::vector<qint64> sum(std::size_t(w + 1) * std::size_t(h + 1), 0);
+  auto at = [&](int x, int y) -> qint64& { return sum[std::size_t(y) * std::size_t(w + 1) + std::size_t(x)]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) at(x + 1, y + 1) = grey.constScanLine(y)[x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+  QImage out(w, h, QImage::Format_Grayscale8);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
+      const qint64 mean = (at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0)) / (qint64(x1 - x0) * (y1 - y0));
+      out.scanLine(y)[x] = std::abs(grey.constScanLine(y)[x] - mean) > contrast ? 0 : 255;
+    }
+  }
+  return out;
 }
 
 // The boxes of the coloured controls (accent buttons and the like): runs of
@@ -175,7 +207,7 @@ inline std::string screenText(const std::vector<ScreenWord>& words) {
 // The box of the first run of words on one line that reads `want`, in the
 // folded sense of readHas; none when no line holds it. Small type is read
 // only enlarged more, light type on a coloured button only read alone and
-// inverted: the readings are tried in turn.
+// inverted, a sparse page only as ink: the readings are tried in turn.
 inline std::optional<QRect> findText(const QImage& image, const std::string& want) {
   if (ocrFold(want).empty()) return std::nullopt;
   auto find = [&](const QImage& part, int scale, bool inverted) {
@@ -188,6 +220,10 @@ inline std::optional<QRect> findText(const QImage& image, const std::string& wan
     for (bool inverted : {false, true})
       if (auto box = find(part, 3, inverted)) return box->translated(region.topLeft());
   }
+  // A page of sparse controls, read as ink alone: faint type first, then
+  // only strong type (the rings round buttons go).
+  for (int contrast : {55, 80})
+    if (auto box = findIn(readWords(inkOnly(image, 2, contrast), 2, tesseract::PSM_SPARSE_TEXT), want)) return box;
   return std::nullopt;
 }
 
