@@ -191,20 +191,12 @@ TEST(LocalModelOnTheDesktop, TheServerDiesWithAKilledVandrel) {
   EXPECT_TRUE(spinFor([&] { return test::processGone(server); }, 1000));
 }
 
-// Clicks the words `label` on the open panel, once they show or 10 s have
+// Clicks the words `label` on the open panel, once they show or 15 s have
 // passed.
 void clickOnPanel(const char* label) {
-  const QRect g = test::panelWindow().geometry;
-  std::optional<QRect> at;
-  QImage shot;
-  spinFor([&] {
-    shot = test::rootShot(QStringLiteral("screenshots/ai-local-find-%1.png").arg(label)).copy(g);
-    at = test::findText(shot, label);
-    return at.has_value();
-  }, 10000);
+  const auto at = test::textOnPanel(QStringLiteral("ai-local-find-%1").arg(label), label);
   ASSERT_TRUE(at) << "no \"" << label << "\" on the panel";
-  const QPoint c = g.topLeft() + at->center();
-  ASSERT_TRUE(test::xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"}));
+  ASSERT_TRUE(test::clickOn(*at));
   settle(500);
 }
 

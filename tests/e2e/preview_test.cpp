@@ -26,23 +26,11 @@ constexpr QRect kCard{430, 80, 690, 500};
 bool opens() { return spinFor([] { return panelWindow().viewable; }, 5000); }
 
 // Clicks the control whose words read `label` on the card, once the card
-// shows it (the panel fades in, a click redraws) or 10 s have passed.
+// shows it (the panel fades in, a click redraws).
 void click(const char* label) {
-  const QRect g = panelWindow().geometry;
-  const QRect area = kCard.translated(g.topLeft());
-  std::optional<QRect> at;
-  QImage shot;
-  spinFor([&] {
-    shot = test::rootShot(QStringLiteral("screenshots/preview-e2e-find.png")).copy(area);
-    at = test::findText(shot, label);
-    return at.has_value();
-  }, 10000);
-  std::string words;
-  if (!at)
-    for (const auto& w : test::screenWords(shot)) words += w.text + " ";
-  ASSERT_TRUE(at) << "no \"" << label << "\" on the card; read: " << words;
-  const QPoint c = area.topLeft() + at->center();
-  ASSERT_TRUE(xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"}));
+  const auto at = test::textOnPanel("preview-e2e-find", label, kCard);
+  ASSERT_TRUE(at) << "no \"" << label << "\" on the card";
+  ASSERT_TRUE(test::clickOn(*at));
   settle(800);
 }
 
