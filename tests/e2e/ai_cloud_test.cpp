@@ -1,15 +1,20 @@
-// An AI action in the real vandrel's panel with a cloud engine: the chat
-// stand-in listens on 127.0.0.1 under "api.chat.test" with a certificate of
-// the test's own CA, the API key is in the session's keyring, and every
-// place on the screen is found by reading it.
+// AI actions in the real vandrel's panel with a cloud engine: the consent
+// card, what Send and Cancel let through, a connection dropped mid-answer
+// and preference files with mistyped AI values. The chat stand-in listens
+// on 127.0.0.1 under "api.chat.test" with a certificate of the test's own
+// CA, the API key is in the session's keyring, and every place on the
+// screen is found by reading it.
 #include <gtest/gtest.h>
 
 // Before any Qt header: GLib names a member "signals".
 #include "support/SessionKeyring.h"
 
+#include <variant>
+
 #include "Desktop.h"
 #include "app/ai/AISettings.h"
 #include "app/settings/Settings.h"
+#include "core/settings/SettingsStore.h"
 #include "platform/KeyringKeyStore.h"
 #include "support/ChatServer.h"
 #include "support/ScreenText.h"
@@ -68,7 +73,7 @@ struct Reading {
 
 // The part `area` of the panel (all of it when empty), read unless `ocr`
 // is false; the whole screen is saved under `name`.
-Reading readPanel(const std::string& name, QRect area = {}, bool ocr = true) {
+Reading readPanel(const std::string& name, QRect area = {}, bool ocr = true, int scale = 2) {
   Reading r;
   r.panel = panelWindow().geometry;
   const QImage root = test::rootShot(QString::fromStdString("screenshots/ai-cloud/" + name + ".png"));
@@ -76,7 +81,7 @@ Reading readPanel(const std::string& name, QRect area = {}, bool ocr = true) {
   if (area.isEmpty()) area = QRect(QPoint(0, 0), r.panel.size());
   r.panel = QRect(r.panel.topLeft() + area.topLeft(), area.size());
   r.image = root.copy(r.panel);
-  if (ocr) r.words = test::screenWords(r.image);
+  if (ocr) r.words = test::screenWords(r.image, scale);
   return r;
 }
 
@@ -121,14 +126,19 @@ struct CloudDesk {
   // Where toasts show: over the preview's row of buttons.
   QRect toastBand;
 
-  CloudDesk(const std::string& text, const json& replies)
+  // `prefs`, when given, is the preference file as written by hand.
+  CloudDesk(const std::string& text, const json& replies, const std::optional<std::string>& prefs = {})
       : chat(dir, replies, ca.certFile().string(), ca.keyFile().string()) {
     std::filesystem::create_directories(std::filesystem::path(VD_BINARY_DIR) / "screenshots" / "ai-cloud");
-    const auto config = std::filesystem::path(app.env().value("XDG_CONFIG_HOME").toStdString()) / "vandrel";
-    Settings(config).setAiEnabled(true);
-    AISettings prefs(config);
-    prefs.setEngine("cloud");
-    prefs.setCloudBase(QString::fromStdString("https://api.chat.test:" + std::to_string(chat.port())));
+    if (prefs) {
+      std::filesystem::create_directories(config());
+      std::ofstream(config() / SettingsStore::fileName) << *prefs;
+    } else {
+      Settings(config()).setAiEnabled(true);
+      AISettings ai(config());
+      ai.setEngine("cloud");
+      ai.setCloudBase(QString::fromStdString("https://api.chat.test:" + std::to_string(chat.port())));
+    }
     test::SessionKeyring::clear(kKeyService);
     KeyringKeyStore(keyring, kKeyService).setKey("sk-e2e-key", CloudProvider::anthropic);
     app.env().insert("VD_TEST_CA_FILE", QString::fromStdString(ca.caFile().string()));
@@ -140,9 +150,11 @@ struct CloudDesk {
   }
   ~CloudDesk() { test::SessionKeyring::clear(kKeyService); }
 
-  // Tools > AI actions > `entry` on the selected clip, by what the screen
-  // shows; what could not be found, or nothing.
-  std::string runAction(const std::string& entry) {
+  std::filesystem::path config() { return std::filesystem::path(app.env().value("XDG_CONFIG_HOME").toStdString()) / "vandrel"; }
+
+  // Tools > AI actions on the selected clip, by what the screen shows:
+  // the submenu once it reads `want`, or what could not be found.
+  std::variant<Reading, std::string> openAIActions(const std::string& want) {
     Reading r = readUntil("tools-button", "Tools");
     const auto tools = r.find("Tools");
     if (!tools) return "no Tools button in:\n" + r.text();
@@ -156,11 +168,30 @@ struct CloudDesk {
     const auto ai = r.find("AI actions");
     if (!ai) return "no AI actions in:\n" + r.text();
     clickAt(r.onRoot(ai->center()));
-    const QRect submenu(tools->left() + 150, 0, r.panel.width(), panelWindow().geometry.height());
-    r = readUntil("ai-actions", entry, submenu);
-    const auto at = r.find(entry);
-    if (!at) return "no " + entry + " in:\n" + r.text();
-    clickAt(r.onRoot(at->center()));
+    // The submenu opens to the right, or, too wide for the room there, to
+    // the left with its first row beside the "AI actions" row (small grey
+    // type on white, read larger).
+    const QSize panel = panelWindow().geometry.size();
+    const QRect right(tools->left() + 150, 0, panel.width(), panel.height());
+    spinFor([&] {
+      r = readPanel("ai-actions", right);
+      if (r.find(want)) return true;
+      // The white of its top margin, beside the menu, spans its width.
+      const Reading whole = readPanel("ai-actions", {}, false);
+      const int from = runThrough(whole.image, QPoint(tools->left() - 40, ai->top() - 4), false).first;
+      r = readPanel("ai-actions", QRect(from, ai->top() - 12, tools->left() - 34 - from, ai->height() + 24), true, 3);
+      return r.find(want).has_value();
+    }, 20000);
+    if (!r.find(want)) return "no " + want + " in:\n" + r.text();
+    return r;
+  }
+
+  // Tools > AI actions > `entry`; what could not be found, or nothing.
+  std::string runAction(const std::string& entry) {
+    auto opened = openAIActions(entry);
+    if (auto* error = std::get_if<std::string>(&opened)) return *error;
+    const Reading& r = std::get<Reading>(opened);
+    clickAt(r.onRoot(r.find(entry)->center()));
     return {};
   }
 
@@ -336,6 +367,69 @@ TEST(AICloudOnTheDesktop, ALongClipShowsItsFirstFourThousandCharactersAndSendsIt
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_NE(sent[0].json()["messages"].back()["content"].get<std::string>().find(text), std::string::npos)
       << "the preview is cut, the clip is not";
+}
+
+TEST(AICloudOnTheDesktop, ADroppedConnectionSaysSoAndSavesNothing) {
+  const std::string text = prose(300);
+  json dropped = answer(fixed(text));
+  dropped["delayMs"] = 8000;
+  dropped["closeMidBody"] = true;
+  CloudDesk d(text, json::array({dropped}));
+  ASSERT_TRUE(d.ready);
+  ASSERT_EQ(d.runAction("Fix spelling and grammar"), "");
+  const Card card = Card::await("dropped");
+  ASSERT_TRUE(card.found) << card.read.text();
+  ASSERT_TRUE(card.press("Send"));
+  ASSERT_TRUE(spinFor([&] { return !d.chat.requests().empty(); }, 20000));
+
+  // While the stand-in holds its answer, the panel takes typing.
+  ASSERT_TRUE(test::xdotool({"type", "--delay", "60", "zebra"}));
+  const Reading typed = readUntil("dropped-typing", "zebra");
+  EXPECT_TRUE(typed.find("zebra")) << typed.text();
+  EXPECT_FALSE(readPanel("dropped-still", d.toastBand).find("Couldn't reach")) << "typed before the answer came";
+  EXPECT_TRUE(d.toastShows("Couldn't reach api.chat.test. Check the connection"));
+  EXPECT_EQ(d.chat.requests().size(), 1u) << "no second try";
+
+  ASSERT_TRUE(test::xdotool({"key", "--delay", "60", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                             "BackSpace"}));
+  const Reading list = readUntil("dropped-list", "Teh quarterly figures go out");
+  EXPECT_TRUE(list.find("Teh quarterly figures go out")) << list.text();
+  EXPECT_FALSE(list.find("The quarterly figures go out")) << "half an answer is no clip: " << list.text();
+}
+
+// Preference files written by hand with mistyped AI values: the panel
+// says why no action runs, nothing is sent, and the values stay as typed.
+TEST(AICloudOnTheDesktop, MistypedAIPreferencesBlockActionsWithTheirSentence) {
+  struct Case {
+    const char* prefs;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"aiEnabled": true, "ai.engine": "Cloud", "ai.cloudBase": ["https://api.chat.test"],
+           "ai.suggestLabels": "maybe"})",
+       "Choose an engine in Settings > AI."},
+      {R"({"aiEnabled": true, "ai.engine": "cloud", "ai.cloudBase": "http://api.chat.test",
+           "ai.cloudProvider": "OpenAICompatible"})",
+       "Only https addresses are allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefs);
+    const std::string text = prose(300);
+    CloudDesk d(text, json::array({answer(fixed(text))}), c.prefs);
+    ASSERT_TRUE(d.ready);
+    const auto opened = d.openAIActions(c.reason);
+    ASSERT_TRUE(std::holds_alternative<Reading>(opened)) << std::get<std::string>(opened);
+    EXPECT_FALSE(std::get<Reading>(opened).find("Fix spelling")) << "no action is offered";
+    d.app.signal(SIGTERM);
+    ASSERT_TRUE(d.app.endsCleanly());
+    EXPECT_TRUE(d.chat.requests().empty());
+
+    const json written = json::parse(test::Vandrel::readAll(d.config() / SettingsStore::fileName));
+    const json typed = json::parse(c.prefs);
+    for (const auto& [key, value] : typed.items()) {
+      EXPECT_EQ(written.value(key, json()), value) << key << " kept as written";
+    }
+  }
 }
 
 }  // namespace
