@@ -141,16 +141,7 @@ void PanelController::open(std::optional<PermissionCard> card) {
 
   stopPopupClock();
   resetExit();
-  if (state_.mode() == PanelMode::closed) {
-    if (!place()) {
-      log("panel: no screen to show on");
-      return;
-    }
-    stopAnimation();
-    setSize(notchSize());
-    panel_->setAlpha(1);
-    panel_->orderFront();
-  }
+  if (state_.mode() == PanelMode::closed && !showAtNotch()) return;
   if (model_) {
     model_->setQuery("");
     model_->setPermissionCard(card);
@@ -231,16 +222,9 @@ void PanelController::showQR(const std::string& payload) {
   if (state_.mode() == PanelMode::open) close(false);
   state_.setPopupClip(std::nullopt);
   state_.setQR(payload);
-  if (state_.mode() == PanelMode::closed) {
-    if (!place()) {
-      log("panel: no screen to show on");
-      state_.setQR(std::nullopt);
-      return;
-    }
-    stopAnimation();
-    setSize(notchSize());
-    panel_->setAlpha(1);
-    panel_->orderFront();
+  if (state_.mode() == PanelMode::closed && !showAtNotch()) {
+    state_.setQR(std::nullopt);
+    return;
   }
   state_.setMode(PanelMode::popup);
   panel_->makeKey();
@@ -398,6 +382,18 @@ bool PanelController::layerKey(const KeyPress& key) {
   // reaches the list or the search field behind the layer.
   const std::unique_ptr<FocusedText> text = panel_ ? panel_->focusedText() : nullptr;
   if (text && text->editable() && !model_->searchFocused()) return false;
+  return true;
+}
+
+bool PanelController::showAtNotch() {
+  if (!place()) {
+    log("panel: no screen to show on");
+    return false;
+  }
+  stopAnimation();
+  setSize(notchSize());
+  panel_->setAlpha(1);
+  panel_->orderFront();
   return true;
 }
 

@@ -145,6 +145,9 @@ class PanelController final : public QObject, public PanelService {
   // Chooses the screen and the window's place, and sets state.geo; false
   // when there is no screen to show on.
   bool place();
+  // The closed panel placed and brought up at the notch's size, in front
+  // but without the keyboard; false when there is no screen to show on.
+  bool showAtNotch();
   void watchFocusLoss();
   void focusLossCheck();
   void installMonitor();

@@ -50,17 +50,7 @@ void PanelController::popup(const ClipRecord& clip) {
   if (state_.mode() == PanelMode::open || state_.qr()) return;
   resetExit();
   state_.setPopupClip(clip);
-  if (state_.mode() == PanelMode::closed) {
-    if (!place()) {
-      log("panel: no screen to show on");
-      return;
-    }
-    stopAnimation();
-    setSize(notchSize());
-    panel_->setAlpha(1);
-    // Shown without the keyboard: the application in front keeps it.
-    panel_->orderFront();
-  }
+  if (state_.mode() == PanelMode::closed && !showAtNotch()) return;
   state_.setMode(PanelMode::popup);
   animate(popupCardSize(), curve(cardSpringStep), kCardSpring.duration());
   popupSchedule_.show(deps_.clock.now());
