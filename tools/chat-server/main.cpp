@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+#include "../stand-in/StandInServer.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -79,17 +81,8 @@ int main(int argc, char** argv) {
   }
   const json replies = script["replies"];
 
-  std::unique_ptr<httplib::Server> server;
-  if (!o.cert.empty()) {
-    server = std::make_unique<httplib::SSLServer>(o.cert.c_str(), o.key.c_str());
-  } else {
-    server = std::make_unique<httplib::Server>();
-  }
-  if (!server->is_valid()) {
-    std::fprintf(stderr, "vd-chat-server: the certificate or key could not be loaded\n");
-    return 1;
-  }
-  server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  const auto server = vd::standin::makeServer("vd-chat-server", o.cert, o.key, 32);
+  if (!server) return 1;
 
   std::mutex mutex;
   std::size_t count = 0;
@@ -162,13 +155,5 @@ int main(int argc, char** argv) {
   server->Get(R"(.*)", answer);
   server->Put(R"(.*)", answer);
 
-  const int port = server->bind_to_any_port(o.host.c_str());
-  if (port <= 0) {
-    std::fprintf(stderr, "vd-chat-server: could not listen on %s\n", o.host.c_str());
-    return 1;
-  }
-  std::printf("port %d\n", port);
-  std::fflush(stdout);
-  server->listen_after_bind();
-  return 0;
+  return vd::standin::serve(*server, "vd-chat-server", o.host);
 }

@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+#include "../stand-in/StandInServer.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -158,17 +160,8 @@ int main(int argc, char** argv) {
   const Content content(o);
   const std::string digest = content.sha256();
 
-  std::unique_ptr<httplib::Server> server;
-  if (!o.cert.empty()) {
-    server = std::make_unique<httplib::SSLServer>(o.cert.c_str(), o.key.c_str());
-  } else {
-    server = std::make_unique<httplib::Server>();
-  }
-  if (!server->is_valid()) {
-    std::fprintf(stderr, "vd-download-server: the certificate or key could not be loaded\n");
-    return 1;
-  }
-  server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+  const auto server = vd::standin::makeServer("vd-download-server", o.cert, o.key, 16);
+  if (!server) return 1;
 
   std::mutex logMutex;
   std::atomic<long> count{0};
@@ -248,13 +241,8 @@ int main(int argc, char** argv) {
     res.set_content(json{{"models", json::array({model})}}.dump(), "application/json");
   });
 
-  port = server->bind_to_any_port(o.host.c_str());
-  if (port <= 0) {
-    std::fprintf(stderr, "vd-download-server: could not listen on %s\n", o.host.c_str());
-    return 1;
-  }
-  std::printf("port %d\nsha256 %s\n", port, digest.c_str());
-  std::fflush(stdout);
-  server->listen_after_bind();
-  return 0;
+  return vd::standin::serve(*server, "vd-download-server", o.host, [&](int bound) {
+    port = bound;
+    std::printf("sha256 %s\n", digest.c_str());
+  });
 }
