@@ -15,12 +15,31 @@ using Opts = DownloadServer::Options;
 
 namespace {
 
-class Downloader : public DownloadRig {};
+class Downloader : public DownloadRig {
+ protected:
+  // A downloader reporting every piece, `bytes` into `model`; null when
+  // that many never came.
+  std::unique_ptr<ModelDownloader> midway(const LocalModel& model, std::int64_t bytes) {
+    auto d = downloader();
+    d->setProgressInterval(0);
+    d->start(model);
+    if (!reports.receivedAtLeast(bytes)) return nullptr;
+    return d;
+  }
+};
 
 Opts withFile(const std::filesystem::path& file, std::string mode = "normal") {
   Opts o;
   o.file = file;
   o.mode = std::move(mode);
+  return o;
+}
+
+// Sent `piece` bytes at a time, `ms` apart.
+Opts trickling(std::uint64_t piece, int ms, Opts o = {}) {
+  o.mode = "trickle";
+  o.piece = piece;
+  o.trickleMs = ms;
   return o;
 }
 
@@ -262,18 +281,14 @@ TEST_F(Downloader, NeedsTheRemainderPlusTheSpareBytesFree) {
 
 TEST_F(Downloader, PauseKeepsThePartialFileAndStartResumesIt) {
   const auto source = randomFile(400'000);
-  Opts o = withFile(source, "trickle");
+  Opts o = trickling(10'000, 20, withFile(source));
   o.faults = 1;
-  o.piece = 10'000;
-  o.trickleMs = 20;
   DownloadServer server(dir_.path(), o);
   const LocalModel model = server.model(server.url());
   std::int64_t received = 0;
   {
-    auto d = downloader();
-    d->setProgressInterval(0);
-    d->start(model);
-    ASSERT_TRUE(reports.receivedAtLeast(30'000));
+    auto d = midway(model, 30'000);
+    ASSERT_TRUE(d);
     d->start(model);  // while it runs: nothing
     d->pause(model);
     const ModelState paused = reports.settled();
@@ -296,17 +311,12 @@ TEST_F(Downloader, PauseKeepsThePartialFileAndStartResumesIt) {
 }
 
 TEST_F(Downloader, DeleteEndsTheDownloadAndRemovesTheFolder) {
-  Opts o;
+  Opts o = trickling(10'000, 20);
   o.size = 1'000'000;
-  o.mode = "trickle";
-  o.piece = 10'000;
-  o.trickleMs = 20;
   DownloadServer server(dir_.path(), o);
   const LocalModel model = server.model(server.url());
-  auto d = downloader();
-  d->setProgressInterval(0);
-  d->start(model);
-  ASSERT_TRUE(reports.receivedAtLeast(20'000));
+  auto d = midway(model, 20'000);
+  ASSERT_TRUE(d);
   d->remove(model);
   EXPECT_EQ(d->state(model), ModelState::notInstalled());
   EXPECT_FALSE(std::filesystem::exists(*store_.directory(model)));
@@ -340,17 +350,12 @@ TEST_F(Downloader, ACutConnectionStopsTheDownloadAndStartContinuesIt) {
 }
 
 TEST_F(Downloader, AServerKilledMidBodyStopsTheDownloadKeepingThePartialFile) {
-  Opts o;
+  Opts o = trickling(10'000, 20);
   o.size = 2'000'000;
-  o.mode = "trickle";
-  o.piece = 10'000;
-  o.trickleMs = 20;
   DownloadServer server(dir_.path(), o);
   const LocalModel model = server.model(server.url());
-  auto d = downloader();
-  d->setProgressInterval(0);
-  d->start(model);
-  ASSERT_TRUE(reports.receivedAtLeast(30'000));
+  auto d = midway(model, 30'000);
+  ASSERT_TRUE(d);
   server.kill();
   const ModelState stopped = reports.settled();
   ASSERT_EQ(stopped.kind, Kind::failed);
@@ -367,11 +372,8 @@ TEST_F(Downloader, EndsOnlyATransferIdleForTheLimit) {
   };
   for (const Case c : {Case{500, true}, Case{2500, false}}) {
     SCOPED_TRACE(c.trickleMs);
-    Opts o;
+    Opts o = trickling(1000, c.trickleMs);
     o.size = 8 * 1000;
-    o.mode = "trickle";
-    o.piece = 1000;
-    o.trickleMs = c.trickleMs;
     DownloadServer server(dir_.path(), o);
     ModelDownloader::Seams seams;
     seams.idleLimit = 1;
@@ -520,10 +522,8 @@ TEST_F(Downloader, ReportsFolderAndFileFailures) {
 // must not install the new, unfinished download.
 TEST_F(Downloader, ADigestOutlivedByItsJobChangesNothing) {
   const auto source = randomFile(300'000);
-  Opts o = withFile(source, "trickle");
+  Opts o = trickling(10'000, 30, withFile(source));
   o.faults = 1'000;
-  o.piece = 10'000;
-  o.trickleMs = 30;
   DownloadServer server(dir_.path(), o);
   const LocalModel model = server.model(server.url());
   write(*store_.partURL(model), read(source));  // complete: 416, then the digest
@@ -586,11 +586,8 @@ TEST_F(Downloader, ModelsWithUnsoundNamesTouchNothingOutsideTheFolder) {
 // Several models download at once, each its own job, and a receiver may
 // ask for a state from inside its report.
 TEST_F(Downloader, RunsSeveralDownloadsAtOnce) {
-  Opts o;
+  Opts o = trickling(20'000, 30);
   o.size = 200'000;
-  o.mode = "trickle";
-  o.piece = 20'000;
-  o.trickleMs = 30;
   o.seed = 1;
   DownloadServer first(dir_.path(), o);
   o.seed = 2;
