@@ -283,7 +283,6 @@ inline bool keyboardHeldElsewhere() {
   return held;
 }
 
-inline bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
 // What xdotool prints, trimmed; empty when it failed.
 inline QString xdotoolOut(const QStringList& args) {
   auto r = run("xdotool", args);

@@ -47,6 +47,8 @@ inline std::optional<QByteArray> run(const QString& program, const QStringList& 
   return p.readAllStandardOutput();
 }
 
+inline bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
+
 // The window owning CLIPBOARD, asked over a connection of its own;
 // XCB_NONE when there is no owner or no display.
 inline xcb_window_t clipboardOwner() {

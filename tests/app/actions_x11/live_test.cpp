@@ -2,8 +2,6 @@
 // over the real encrypted history, driven through the X server.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-
 #include "app/browser_x11/BrowserDesk.h"
 #include "app/kit/Kit.h"
 #include "app/kit_x11/ViewShot.h"
@@ -14,30 +12,16 @@ namespace {
 
 using test::BrowserDesk;
 using test::spinFor;
-
-bool xdotool(const QStringList& args) { return test::run("xdotool", args).has_value(); }
-double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-ClipRecord text(const std::string& t, Date created) {
-  ClipRecord r;
-  r.kind = ClipKind::text;
-  r.text = t;
-  r.created = created;
-  return r;
-}
+using test::xdotool;
 
 // Made by a list or a repeater: in the item tree, not the object tree.
 QQuickItem* shown(BrowserDesk& desk, const char* name) {
   return test::ViewShot::find(desk.window()->contentItem(), name);
 }
 
-bool clickAt(QPoint p) {
-  return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
-}
-
 bool click(BrowserDesk& desk, const char* name) {
   QQuickItem* item = shown(desk, name);
-  return item && item->isVisible() && clickAt(desk.onScreen(item).center());
+  return item && item->isVisible() && BrowserDesk::clickAt(desk.onScreen(item).center());
 }
 
 QString chosen(BrowserDesk& desk) {
@@ -56,7 +40,7 @@ TEST(ActionsLive, PasteWritesTheChosenChipOnlyWhileItsRowShows) {
     SCOPED_TRACE(c.name);
     BrowserDesk desk;
     ASSERT_TRUE(desk.ready());
-    desk.store().insert(text("hello big world", now() - 50), false);
+    desk.addText("hello big world", 50);
     desk.model().reload();
     test::PasteProbe probe;
     ASSERT_TRUE(probe.started());
@@ -87,7 +71,7 @@ TEST(ActionsLive, PasteWritesTheChosenChipOnlyWhileItsRowShows) {
 TEST(ActionsLive, TheToolsMenuOpensInsideThePanel) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("plain words here", now() - 50), false);
+  desk.addText("plain words here", 50);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   desk.draw(300);
@@ -117,7 +101,7 @@ TEST(ActionsLive, TheToolsMenuOpensInsideThePanel) {
   QQuickItem* caseRow = nullptr;
   QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, caseRow), Q_ARG(int, 0));
   ASSERT_TRUE(caseRow);
-  ASSERT_TRUE(clickAt(desk.onScreen(caseRow).center()));
+  ASSERT_TRUE(BrowserDesk::clickAt(desk.onScreen(caseRow).center()));
   QObject* sub = nullptr;
   ASSERT_TRUE(spinFor([&] {
     sub = shown(desk, "actionRow")->findChild<QObject*>("toolsMenu:Case");
@@ -128,7 +112,7 @@ TEST(ActionsLive, TheToolsMenuOpensInsideThePanel) {
   QQuickItem* upper = nullptr;
   QMetaObject::invokeMethod(sub, "itemAt", Q_RETURN_ARG(QQuickItem*, upper), Q_ARG(int, 0));
   ASSERT_TRUE(upper);
-  ASSERT_TRUE(clickAt(desk.onScreen(upper).center()));
+  ASSERT_TRUE(BrowserDesk::clickAt(desk.onScreen(upper).center()));
   ASSERT_TRUE(spinFor([&] { return desk.model().totalCount() == 2; }, 5000));
   EXPECT_TRUE(spinFor([&] {
     return desk.model().toast() && desk.model().toast()->text == "UPPERCASE saved as a new clip";
@@ -139,7 +123,7 @@ TEST(ActionsLive, TheToolsMenuOpensInsideThePanel) {
 TEST(ActionsLive, CopyKeepsThePanelOpenWithTheClipOnTheClipboard) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("words to copy", now() - 50), false);
+  desk.addText("words to copy", 50);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   desk.draw(300);
@@ -155,8 +139,8 @@ TEST(ActionsLive, CopyKeepsThePanelOpenWithTheClipOnTheClipboard) {
 TEST(ActionsLive, TheDiffSheetComparesTwoClickedClipsAndEveryWayOutClearsIt) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("alpha\nbeta", now() - 50), false);
-  desk.store().insert(text("alpha\nbeta\ngamma", now() - 40), false);
+  desk.addText("alpha\nbeta", 50);
+  desk.addText("alpha\nbeta\ngamma", 40);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   desk.draw(300);
@@ -190,7 +174,7 @@ TEST(ActionsLive, TheDiffSheetComparesTwoClickedClipsAndEveryWayOutClearsIt) {
   ASSERT_TRUE(xdotool({"key", "ctrl+d"}));
   ASSERT_TRUE(spinFor([&] { return desk.model().diffPair().has_value(); }, 3000));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  ASSERT_TRUE(clickAt({screen.center().x(), screen.bottom() - 20}));
+  ASSERT_TRUE(BrowserDesk::clickAt({screen.center().x(), screen.bottom() - 20}));
   ASSERT_TRUE(spinFor([&] { return desk.panel().state().mode() == PanelMode::closed; }, 5000));
   ASSERT_TRUE(desk.open());
   desk.draw(200);
@@ -201,7 +185,7 @@ TEST(ActionsLive, TheDiffSheetComparesTwoClickedClipsAndEveryWayOutClearsIt) {
 TEST(ActionsLive, TheInstructionCardTakesTypingInThePanelAndCancelLeavesNoTrace) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("some words to work on", now() - 50), false);
+  desk.addText("some words to work on", 50);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   desk.draw(300);
@@ -235,7 +219,7 @@ TEST(ActionsLive, TheInstructionCardTakesTypingInThePanelAndCancelLeavesNoTrace)
   desk.draw(200);
   QQuickItem* cancel = shown(desk, "promptButton:Cancel");
   ASSERT_TRUE(cancel);
-  ASSERT_TRUE(clickAt(desk.onScreen(cancel).center()));
+  ASSERT_TRUE(BrowserDesk::clickAt(desk.onScreen(cancel).center()));
   ASSERT_TRUE(spinFor([&] { return !shown(desk, "promptCard")->isVisible(); }, 3000));
   desk.draw(300);
   EXPECT_TRUE(toasts.empty());

@@ -5,6 +5,7 @@
 // views. What a test sees of it: the item tree, root screenshots and their
 // text as Tesseract reads it.
 #include <QBuffer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -89,6 +90,15 @@ class BrowserDesk {
   Settings& settings() { return settings_; }
   HistoryStore& store() { return *model_->store(); }
   bool ready() const { return model_ && !model_->storeError() && panel_->window(); }
+  // A text clip copied `ago` seconds back, put straight into the store:
+  // the model shows it once reloaded.
+  std::int64_t addText(const std::string& text, double ago) {
+    ClipRecord r;
+    r.kind = ClipKind::text;
+    r.text = text;
+    r.created = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - ago;
+    return store().insert(r, false);
+  }
 
   QQuickWindow* window() const { return dynamic_cast<QQuickWindow*>(panel_->window()); }
   template <typename T = QQuickItem>
@@ -135,6 +145,10 @@ class BrowserDesk {
   QImage shot() const {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0).toImage();
+  }
+  // A click at a point of the screen through the X server.
+  static bool clickAt(QPoint p) {
+    return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
   }
   // Clicks row k of the clip list through the X server, holding the
   // modifier when one is given; the list must have one section title above

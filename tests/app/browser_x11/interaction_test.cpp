@@ -2,7 +2,6 @@
 // typing that narrows the list, and clicks with modifiers.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QQmlProperty>
 
@@ -15,18 +14,7 @@ namespace {
 
 using test::BrowserDesk;
 using test::spinFor;
-
-bool xdotool(const QStringList& args) { return test::run("xdotool", args).has_value(); }
-
-Date now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-ClipRecord text(const std::string& t, Date created) {
-  ClipRecord r;
-  r.kind = ClipKind::text;
-  r.text = t;
-  r.created = created;
-  return r;
-}
+using test::xdotool;
 
 ClipListModel* rowsOf(BrowserDesk& d) {
   QQuickItem* column = d.item("clipColumn");
@@ -42,7 +30,7 @@ int clipRows(ClipListModel* rows) {
 TEST(BrowserLive, CopiesWhileOpenComeInAtTheTopAndTheCountGrows) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("an older clip", now() - 4000), false);
+  desk.addText("an older clip", 4000);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   ClipListModel* rows = rowsOf(desk);
@@ -69,7 +57,7 @@ TEST(BrowserLive, TypingNarrowsTheListAndBackSpaceWidensIt) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
   for (const char* t : {"alpha one", "beta two", "alphabet soup", "gamma three"})
-    desk.store().insert(text(t, now() - 100), false);
+    desk.addText(t, 100);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   ClipListModel* rows = rowsOf(desk);
@@ -130,7 +118,7 @@ TEST(BrowserLive, ClicksWithCtrlAndShiftSelectAsTheyShould) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
   std::vector<std::int64_t> ids;  // newest first, as listed
-  for (int i = 0; i < 5; ++i) ids.insert(ids.begin(), desk.store().insert(text("row " + std::to_string(i), now() - 100 + i), false));
+  for (int i = 0; i < 5; ++i) ids.insert(ids.begin(), desk.addText("row " + std::to_string(i), 100 - i));
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   desk.draw(300);
@@ -165,7 +153,7 @@ TEST(BrowserLive, ClicksWithCtrlAndShiftSelectAsTheyShould) {
 TEST(BrowserLive, ASelectionMovedOffScreenIsScrolledIntoView) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  for (int i = 0; i < 30; ++i) desk.store().insert(text("clip number " + std::to_string(i), now() - 200 + i), false);
+  for (int i = 0; i < 30; ++i) desk.addText("clip number " + std::to_string(i), 200 - i);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   desk.draw(300);
@@ -194,7 +182,7 @@ TEST(BrowserLive, ASelectionMovedOffScreenIsScrolledIntoView) {
 TEST(BrowserLive, TheHeaderNamesThePasteTargetAndItsQueueButtonSwitchesScope) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  const auto a = desk.store().insert(text("queued text", now() - 50), false);
+  const auto a = desk.addText("queued text", 50);
   desk.store().enqueue(a);
   desk.model().reload();
   test::PasteProbe probe;
@@ -214,23 +202,20 @@ TEST(BrowserLive, TheHeaderNamesThePasteTargetAndItsQueueButtonSwitchesScope) {
 
   // The queue button goes to the queue and back to Recent.
   const QRect button = desk.onScreen(desk.item("queueButton"));
-  auto click = [&] {
-    return xdotool({"mousemove", QString::number(button.center().x()), QString::number(button.center().y()), "click", "1"});
-  };
-  ASSERT_TRUE(click());
+  ASSERT_TRUE(BrowserDesk::clickAt(button.center()));
   ASSERT_TRUE(spinFor([&] { return desk.model().scope() == Scope::queue(); }, 3000));
   desk.draw(100);
   EXPECT_EQ(desk.model().clips().size(), 1u);
   EXPECT_EQ(desk.item("placeholder")->property("text").toString(), "Search the queue");
-  ASSERT_TRUE(click());
+  ASSERT_TRUE(BrowserDesk::clickAt(button.center()));
   ASSERT_TRUE(spinFor([&] { return desk.model().scope() == Scope::recent(); }, 3000));
 }
 
 TEST(BrowserLive, TheDiffLayerShowsWhileAPairIsSetAndABackdropClickClosesIt) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("left side", now() - 50), false);
-  desk.store().insert(text("right side", now() - 40), false);
+  desk.addText("left side", 50);
+  desk.addText("right side", 40);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   QQuickItem* sheet = desk.item("diffSheet");
@@ -244,10 +229,10 @@ TEST(BrowserLive, TheDiffLayerShowsWhileAPairIsSetAndABackdropClickClosesIt) {
   desk.panelShot("diff-layer");
   // A click on the sheet keeps it; one beside it closes it.
   const QRect r = desk.onScreen(sheet);
-  ASSERT_TRUE(xdotool({"mousemove", QString::number(r.center().x()), QString::number(r.center().y()), "click", "1"}));
+  ASSERT_TRUE(BrowserDesk::clickAt(r.center()));
   desk.draw(200);
   EXPECT_TRUE(desk.model().diffPair());
-  ASSERT_TRUE(xdotool({"mousemove", QString::number(r.left() - 40), QString::number(r.center().y()), "click", "1"}));
+  ASSERT_TRUE(BrowserDesk::clickAt({r.left() - 40, r.center().y()}));
   ASSERT_TRUE(spinFor([&] { return !desk.model().diffPair(); }, 3000));
   desk.draw(100);
   EXPECT_FALSE(sheet->isVisible());
@@ -256,7 +241,7 @@ TEST(BrowserLive, TheDiffLayerShowsWhileAPairIsSetAndABackdropClickClosesIt) {
 TEST(BrowserLive, HugeAndBlankQueriesNeitherHangNorBreakTheList) {
   BrowserDesk desk;
   ASSERT_TRUE(desk.ready());
-  desk.store().insert(text("plain words", now() - 50), false);
+  desk.addText("plain words", 50);
   desk.model().reload();
   ASSERT_TRUE(desk.open());
   QElapsedTimer t;

@@ -30,8 +30,6 @@ const QString kOut = QStringLiteral(VD_BINARY_DIR "/snap");
 constexpr const char* kLine = "Invoice 4711 total 42";
 constexpr const char* kPayload = "https://example.org/a?b=1";
 
-bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
-
 QStringList drag(QPoint from, QPoint to, bool release = true) {
   QStringList a{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
                 "mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),

@@ -38,6 +38,7 @@ namespace {
 
 using test::run;
 using test::spinFor;
+using test::xdotool;
 
 const std::string kBody = "Hi \u0151 \u0436 \U0001F44D\U0001F3FD\nsee{cursor} you";
 const QString kRendered = QString::fromUtf8("Hi \u0151 \u0436 \U0001F44D\U0001F3FD\nsee you");
@@ -64,8 +65,6 @@ bool noKeyDown() {
   xcb_disconnect(c);
   return none;
 }
-
-bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
 
 class SnippetDesktop : public ::testing::Test {
  protected:

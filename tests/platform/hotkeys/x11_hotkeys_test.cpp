@@ -21,8 +21,7 @@ namespace {
 
 using test::run;
 using test::spinFor;
-
-bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
+using test::xdotool;
 
 // Turns the event loop for a while, so that events that should not come
 // have had their chance.
