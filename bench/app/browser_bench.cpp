@@ -9,7 +9,6 @@
 // Needs a display and the keyring: run it inside scripts/desktop-session.sh.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -161,13 +160,4 @@ BENCHMARK(BM_ScrollTenThousandClips)->Iterations(1)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  home = panelRigHome("browser-bench", 100'000);
-  QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  return 0;
-}
+int main(int argc, char** argv) { return runPanelBenchmarks(argc, argv, "browser-bench", home); }

@@ -7,7 +7,6 @@
 // Needs a display and the keyring: run it inside scripts/desktop-session.sh.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -79,13 +78,4 @@ BENCHMARK(BM_ShortcutToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchm
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  home = panelRigHome("panel-bench", 100'000);
-  QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  return 0;
-}
+int main(int argc, char** argv) { return runPanelBenchmarks(argc, argv, "panel-bench", home); }

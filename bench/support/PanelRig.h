@@ -2,8 +2,10 @@
 // The application's panel as main() wires it, in the benchmark's own
 // process, over the history in `home`, without the services the panel
 // does not touch; Super+V toggles it. Needs a display and the keyring.
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -62,6 +64,19 @@ inline std::filesystem::path panelRigHome(const std::string& name, int clips) {
   fillHistory(home / "data" / "Vandrel", clips);
   PanelShell::prepare();
   return home;
+}
+
+// A panel benchmark's whole run: `home` made as above with 100,000 clips,
+// the benchmarks run, then `home` removed.
+inline int runPanelBenchmarks(int argc, char** argv, const std::string& name, std::filesystem::path& home) {
+  home = panelRigHome(name, 100'000);
+  QApplication qapp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  return 0;
 }
 
 struct PanelRig {
