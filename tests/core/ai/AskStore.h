@@ -10,6 +10,7 @@
 #include "core/model/Bytes.h"
 #include "core/model/ClipRecord.h"
 #include "core/store/ClipStore.h"
+#include "support/AdversarialSet.h"
 #include "support/TempDir.h"
 
 namespace vd::test {
@@ -38,6 +39,17 @@ struct AskStore {
     c.text = std::move(text);
     c.created = created;
     return store->insert(c, false);
+  }
+  // Every clip of the adversarial set, its text behind `prefix` so that a
+  // question's word finds them all.
+  void addAdversarial(const std::string& prefix) {
+    for (const auto& a : AdversarialSet::clips()) {
+      ClipRecord c = a.clip;
+      c.id = 0;
+      c.created = clock += 1;
+      c.text = prefix + c.text;
+      store->insert(c, false);
+    }
   }
   AskSearch search() { return storeSearch(*store, 60); }
 };

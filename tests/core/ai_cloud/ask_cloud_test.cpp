@@ -28,13 +28,7 @@ class CloudAsk : public CloudRig {};
 // the server received.
 TEST_F(CloudAsk, TwoConsentsTwoRequestsAndCleanDumps) {
   AskStore h;
-  for (const auto& a : AdversarialSet::clips()) {
-    ClipRecord c = a.clip;
-    c.id = 0;
-    c.created = h.clock += 1;
-    c.text = "roof " + c.text;
-    h.store->insert(c, false);
-  }
+  h.addAdversarial("roof ");
   h.add("roof invoice 7002 open");
   auto s = server(json::array({reply(openAIReply(R"({"keywords":["roof"],"kind":"any","daysBack":0})")),
                                reply(openAIReply(R"({"clip":1,"answer":"7002"})"))}),

@@ -96,6 +96,13 @@ inline std::string readFile(const std::filesystem::path& p) {
 
 class LocalRig : public ::testing::Test {
  protected:
+  // The stand-in's reply of a finished chat completion saying `content`.
+  static nlohmann::json chat(const std::string& content) {
+    return {{"status", 200},
+            {"body", nlohmann::json{{"choices", {{{"message", {{"content", content}}}, {"finish_reason", "stop"}}}}}
+                         .dump()}};
+  }
+
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::path(VD_BINARY_DIR) / "test-output" / "ai_local" /

@@ -16,24 +16,13 @@ using json = nlohmann::json;
 
 namespace {
 
-json chat(const std::string& content) {
-  return {{"status", 200},
-          {"body", json{{"choices", {{{"message", {{"content", content}}}, {"finish_reason", "stop"}}}}}.dump()}};
-}
-
 class LocalAsk : public LocalRig {};
 
 }  // namespace
 
 TEST_F(LocalAsk, NoConsentNoUsageTwoRequestsAndCleanDumps) {
   AskStore h;
-  for (const auto& a : AdversarialSet::clips()) {
-    ClipRecord c = a.clip;
-    c.id = 0;
-    c.created = h.clock += 1;
-    c.text = "roof " + c.text;
-    h.store->insert(c, false);
-  }
+  h.addAdversarial("roof ");
   h.add("roof invoice 7002 open");
   const json script = {{"replies", json::array({chat(R"({"keywords":["roof"],"kind":"any","daysBack":0})"),
                                                 chat(R"({"clip":1,"answer":"7002"})")})}};

@@ -9,11 +9,6 @@ using json = nlohmann::json;
 
 namespace {
 
-json chat(const std::string& content) {
-  return {{"status", 200},
-          {"body", json{{"choices", {{{"message", {{"content", content}}}, {"finish_reason", "stop"}}}}}.dump()}};
-}
-
 AIError failureOf(const std::function<void()>& f) {
   try {
     f();
