@@ -17,14 +17,6 @@ using namespace vd::test;
 
 namespace {
 
-template <typename F>
-bool eventually(F done) {
-  QDeadlineTimer deadline(10000);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-
 // A started model with AI scripted and the clips given stored, newest
 // first; the first one selected and shown by the row.
 struct ActionsRig : ModelRig {

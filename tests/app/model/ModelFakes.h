@@ -5,6 +5,9 @@
 // blob files, preferences, a scripted pasteboard and a clock that only moves
 // when the test moves it.
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -31,6 +34,14 @@
 #include "ScriptedAI.h"
 
 namespace vd::test {
+
+// Lets queued results from worker threads arrive; gives up after `ms`.
+template <typename F>
+bool eventually(F done, int ms = 10000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
 
 class FakeHistory : public HistoryStore {
  public:

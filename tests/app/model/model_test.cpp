@@ -17,14 +17,6 @@ std::vector<std::int64_t> ids(const std::vector<ClipRecord>& list) {
   return out;
 }
 
-// Lets queued results from worker threads arrive; gives up after a while.
-template <typename F>
-bool eventually(F done) {
-  QDeadlineTimer deadline(10000);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 }  // namespace
 
 TEST(ModelTypes, ScopesCompareByCaseAndPayload) {

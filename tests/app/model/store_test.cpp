@@ -353,13 +353,6 @@ struct Holder {
   ~Holder() { release(); }
 };
 
-template <class F>
-bool waitFor(F done, int ms = 20000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 // A history held by another program at start comes back by itself: tried
 // again in the background, first on a schedule of its own, then at every
 // housekeeping pass. Meanwhile copies are logged as not saved and one-time
@@ -400,7 +393,7 @@ TEST(ModelOpening, ABusyHistoryComesBackByItself) {
       // Every scheduled try and a housekeeping pass find it held still.
       auto tried = [&](const char* what) {
         EXPECT_TRUE(model.reopening()) << what;
-        ASSERT_TRUE(waitFor([&] { return !model.reopening(); })) << what;
+        ASSERT_TRUE(eventually([&] { return !model.reopening(); }, 20000)) << what;
         EXPECT_FALSE(model.hasStore()) << what;
       };
       tried("first");
@@ -418,7 +411,7 @@ TEST(ModelOpening, ABusyHistoryComesBackByItself) {
 
     holder.release();
     if (heldLong) rig.clock.advance(5);
-    ASSERT_TRUE(waitFor([&] { return model.hasStore(); }));
+    ASSERT_TRUE(eventually([&] { return model.hasStore(); }, 20000));
     EXPECT_FALSE(model.storeError());
     EXPECT_EQ(errorChanges, 1);
     // The list loads: the code held in memory first, then the history.
@@ -626,9 +619,7 @@ TEST(ModelOnStore, ExpiredSecretsLeaveTheListAndImagesGetOneMarker) {
   ASSERT_EQ(rig.model->clips().size(), 1u);
   const auto id = rig.model->clips()[0].id;
   EXPECT_EQ(*rig.model->clips()[0].blobHash, "img:" + Hashing::sha256Hex(bytesOf("png")));
-  QDeadlineTimer deadline(10000);
-  while (rig.db->clip(id)->ocr.empty() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  eventually([&] { return !rig.db->clip(id)->ocr.empty(); });
   EXPECT_EQ(rig.db->clip(id)->ocr, "words\nQR: payload");
   EXPECT_EQ(rig.db->clip(id)->meta, "1 × 1 · QR code");
   rig.model->setQuery("payload");

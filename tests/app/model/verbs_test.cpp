@@ -14,13 +14,6 @@ using namespace vd::test;
 
 namespace {
 
-template <typename F>
-bool eventually(F done) {
-  QDeadlineTimer deadline(10000);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 Transform upper() {
   return {"upper", "UPPERCASE", "Case", [](std::string_view s) -> std::optional<std::string> {
             std::string out(s);
