@@ -119,20 +119,14 @@ TEST(PanelOnTheDesktop, AKeyboardHeldElsewhereLeavesTheOpenPanelToThePointer) {
   Vandrel app;
   ASSERT_TRUE(app.start());
   // Another client holds the keyboard past the panel's retry.
-  xcb_connection_t* rival = xcb_connect(nullptr, nullptr);
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(rival)).data->root;
-  auto* g = xcb_grab_keyboard_reply(
-      rival, xcb_grab_keyboard(rival, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-  ASSERT_TRUE(g && g->status == XCB_GRAB_STATUS_SUCCESS);
-  std::free(g);
+  test::OtherClient rival;
+  ASSERT_TRUE(rival.grabKeyboard());
   EXPECT_EQ(app.launchAgain({"--open-window"}).exitCode, 0);
   ASSERT_TRUE(opens());
   EXPECT_TRUE(spinFor([&] {
     return app.log().find("panel: the keyboard is held elsewhere; the panel takes clicks only") != std::string::npos;
   }, 10000)) << app.log();
-  xcb_ungrab_keyboard(rival, XCB_CURRENT_TIME);
-  std::free(xcb_get_input_focus_reply(rival, xcb_get_input_focus(rival), nullptr));
-  xcb_disconnect(rival);
+  rival.releaseKeyboard();
 
   // Still open, for the pointer only: the keyboard stays free, and the
   // shortcut, a key of its own again, closes it.

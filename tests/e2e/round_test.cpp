@@ -215,20 +215,14 @@ TEST(RoundMenuOnTheDesktop, ASnippetPastesItsRenderedTextAndAddsNoClip) {
 TEST(RoundMenuOnTheDesktop, AKeyboardHeldElsewhereKeepsItShut) {
   Vandrel app;
   ASSERT_TRUE(app.start());
-  xcb_connection_t* rival = xcb_connect(nullptr, nullptr);
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(rival)).data->root;
-  auto* g = xcb_grab_keyboard_reply(
-      rival, xcb_grab_keyboard(rival, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-  ASSERT_TRUE(g && g->status == XCB_GRAB_STATUS_SUCCESS);
-  std::free(g);
+  test::OtherClient rival;
+  ASSERT_TRUE(rival.grabKeyboard());
   // While another client holds the keyboard the shortcut's keys go to it:
   // the menu stays shut and nothing of ours holds on afterwards.
   ASSERT_TRUE(tap());
   settle(800);
   EXPECT_FALSE(isOpen());
-  xcb_ungrab_keyboard(rival, XCB_CURRENT_TIME);
-  std::free(xcb_get_input_focus_reply(rival, xcb_get_input_focus(rival), nullptr));
-  xcb_disconnect(rival);
+  rival.releaseKeyboard();
   EXPECT_FALSE(test::keyboardHeldElsewhere());
   EXPECT_TRUE(app.running());
 }

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace vd::test {
@@ -145,6 +147,50 @@ class TestWindow : public Helper {
   bool activate() {
     return ok() && run("xdotool", {"windowactivate", "--sync", id()}, {}, 10000).has_value();
   }
+};
+
+// Another client of the display, doing to it what other programs do.
+// Each call returns once the server has done it.
+class OtherClient {
+ public:
+  OtherClient() : c_(xcb_connect(nullptr, nullptr)) {}
+  ~OtherClient() { xcb_disconnect(c_); }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+
+  // The whole keyboard, held until released.
+  bool grabKeyboard() {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    auto* r = xcb_grab_keyboard_reply(
+        c_, xcb_grab_keyboard(c_, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+    return ok;
+  }
+  void releaseKeyboard() {
+    xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+    sync();
+  }
+  void unmap(xcb_window_t w) {
+    xcb_unmap_window(c_, w);
+    sync();
+  }
+  // A focus-out event as the server sends it, sent to `w` for it to read.
+  void focusOut(xcb_window_t w, std::uint8_t mode, std::uint8_t detail) {
+    xcb_focus_out_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = XCB_FOCUS_OUT;
+    e.event = w;
+    e.mode = mode;
+    e.detail = detail;
+    xcb_send_event(c_, 0, w, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&e));
+    sync();
+  }
+
+ private:
+  // A round trip: the server has done everything sent before it.
+  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  xcb_connection_t* c_;
 };
 
 }  // namespace vd::test

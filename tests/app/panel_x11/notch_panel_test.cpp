@@ -12,33 +12,7 @@
 namespace vd {
 namespace {
 
-// Another client holding the keyboard until it lets go.
-class Rival {
- public:
-  Rival() : c_(xcb_connect(nullptr, nullptr)) {}
-  ~Rival() { xcb_disconnect(c_); }
-  bool grab() {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    auto* r = xcb_grab_keyboard_reply(
-        c_, xcb_grab_keyboard(c_, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-    const bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(r);
-    return ok;
-  }
-  void release() {
-    xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-    sync();
-  }
-  void unmap(xcb_window_t w) {
-    xcb_unmap_window(c_, w);
-    sync();
-  }
-
- private:
-  // A round trip: the server has done everything sent before it.
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-  xcb_connection_t* c_;
-};
+using test::OtherClient;
 
 struct Window {
   ManualClock clock;
@@ -74,14 +48,14 @@ TEST(NotchPanelGrab, AKeyboardLetGoWithinTheRetryIsTakenLaterItIsNot) {
   };
   for (const Case& c : cases) {
     Window w;
-    Rival rival;
-    ASSERT_TRUE(rival.grab()) << c.what;
+    OtherClient rival;
+    ASSERT_TRUE(rival.grabKeyboard()) << c.what;
     w.panel.makeKey();
     EXPECT_TRUE(w.panel.isVisible()) << c.what;
     EXPECT_FALSE(w.panel.isKey()) << c.what;
     w.clock.jump(c.stalled);
     w.clock.advance(c.heldFor);
-    rival.release();
+    rival.releaseKeyboard();
     w.clock.advance(0.03);
     EXPECT_EQ(w.panel.isKey(), c.taken) << c.what;
     EXPECT_EQ(w.logged("panel: took the keyboard at try"), c.taken) << c.what;
@@ -103,14 +77,14 @@ TEST(NotchPanelGrab, AWindowUnmappedByAnotherClientLosesTheGrabAndSaysSo) {
   Window w;
   w.panel.makeKey();
   ASSERT_TRUE(w.panel.isKey());
-  Rival other;
+  OtherClient other;
   other.unmap(xcb_window_t(w.panel.winId()));
   EXPECT_TRUE(test::spinFor([&] { return w.resigned == 1; }, 5000));
   EXPECT_FALSE(w.panel.isKey());
   // And the keyboard is free for anyone.
-  Rival next;
-  EXPECT_TRUE(next.grab());
-  next.release();
+  OtherClient next;
+  EXPECT_TRUE(next.grabKeyboard());
+  next.releaseKeyboard();
   w.panel.orderOut();
   EXPECT_EQ(w.resigned, 1);
 }
