@@ -40,23 +40,42 @@ std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& st
   registerTypes(engine);
   if (!engine.imageProvider(ClipImageProvider::kProviderName))
     engine.addImageProvider(ClipImageProvider::kProviderName, new ClipImageProvider(model.sharedImages()));
-  auto fail = [&](const QString& why) -> std::unique_ptr<PanelWindow> {
+  QString why;
+  QQuickItem* root = createRoot(engine, rootUrl,
+                                {{"panelState", QVariant::fromValue<QObject*>(&state)},
+                                 {"appModel", QVariant::fromValue<QObject*>(&model)}},
+                                why);
+  if (!root) {
     if (log) log("panel view: " + why.trimmed().toStdString());
     return nullptr;
-  };
-  QQmlComponent component(&engine, rootUrl, QQmlComponent::PreferSynchronous);
+  }
+  auto panel = std::make_unique<NotchPanel>(clock, log);
+  adopt(*panel, root);
+  return panel;
+}
+
+QQuickItem* createRoot(QQmlApplicationEngine& engine, const QUrl& url, const QVariantMap& properties, QString& why) {
+  QQmlComponent component(&engine, url, QQmlComponent::PreferSynchronous);
   // A component that failed to compile must not be asked to create: Qt
   // 6.4 checks its required properties before its status and crashes.
-  if (component.isLoading()) return fail(rootUrl.toString() + " is still loading");
-  if (!component.isReady()) return fail(component.errorString());
-  QObject* made = component.createWithInitialProperties({{"panelState", QVariant::fromValue<QObject*>(&state)},
-                                                         {"appModel", QVariant::fromValue<QObject*>(&model)}});
+  if (component.isLoading()) {
+    why = url.toString() + " is still loading";
+    return nullptr;
+  }
+  if (!component.isReady()) {
+    why = component.errorString();
+    return nullptr;
+  }
+  QObject* made = component.createWithInitialProperties(properties);
   auto* root = qobject_cast<QQuickItem*>(made);
   if (!root) {
     delete made;
-    return fail(component.isError() ? component.errorString() : rootUrl.toString() + " is not an Item");
+    why = component.isError() ? component.errorString() : url.toString() + " is not an Item";
   }
-  auto panel = std::make_unique<NotchPanel>(clock, log);
+  return root;
+}
+
+void adopt(QQuickWindow& window, QQuickItem* root) {
   // The appearance preference follows the settings, for a root that has one.
   if (root->property("appearance").isValid()) {
     Settings& settings = Settings::shared();
@@ -64,11 +83,9 @@ std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& st
     QObject::connect(&settings, &Settings::appearanceChanged, root,
                      [root, &settings] { root->setProperty("appearance", settings.appearance()); });
   }
-  // The window owns its view tree.
-  root->setParent(panel.get());
-  root->setParentItem(panel->contentItem());
-  root->setSize(panel->size());
-  return panel;
+  root->setParent(&window);
+  root->setParentItem(window.contentItem());
+  root->setSize(window.size());
 }
 
 }  // namespace vd::PanelShell

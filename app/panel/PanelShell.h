@@ -5,11 +5,14 @@
 #include <string>
 
 #include <QUrl>
+#include <QVariantMap>
 
 #include "app/panel/PanelWindow.h"
 #include "platform/Clock.h"
 
 class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
 
 namespace vd {
 
@@ -37,6 +40,14 @@ inline const QUrl kRoot{QStringLiteral("qrc:/qt/qml/Vandrel/PanelRoot.qml")};
 std::unique_ptr<PanelWindow> build(QQmlApplicationEngine& engine, PanelState& state, AppModel& model,
                                    Clock& clock, std::function<void(const std::string&)> log,
                                    const QUrl& root = kRoot);
+
+// A root view made from `url` with its required `properties`; nothing when
+// it could not be made, the reason in `why`.
+QQuickItem* createRoot(QQmlApplicationEngine& engine, const QUrl& url, const QVariantMap& properties, QString& why);
+
+// `root` given to `window`, which owns the view tree from then on, at the
+// window's size; its appearance follows the settings when it has one.
+void adopt(QQuickWindow& window, QQuickItem* root);
 
 }  // namespace PanelShell
 }  // namespace vd
