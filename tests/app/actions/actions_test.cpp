@@ -482,9 +482,3 @@ TEST(DiffRows, TwoThousandLongLinesAreComparedWhole) {
   EXPECT_EQ(same, 2000 - 667);
   EXPECT_EQ(changed, 2 * 667);
 }
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

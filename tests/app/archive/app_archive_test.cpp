@@ -89,9 +89,3 @@ TEST(AppArchive, ExportSetsTheLastBackupAndImportFillsTheList) {
 
 }  // namespace
 }  // namespace vd::test
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -315,9 +315,3 @@ TEST(CliServer, AnotherUsersClientGetsNoReply) {
 
 }  // namespace
 }  // namespace vd::test
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

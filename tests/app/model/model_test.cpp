@@ -651,9 +651,3 @@ TEST(ModelWithoutStore, EveryOperationDoesNothingAndSaysSo) {
   rig.model->captured(rig.code("123456"), 4);  // codes never need the store
   EXPECT_EQ(ids(rig.model->clips()), (std::vector<std::int64_t>{-1}));
 }
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

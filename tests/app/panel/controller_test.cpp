@@ -331,9 +331,3 @@ TEST(PanelController, AWindowThatCouldNotBeBuiltLeavesEveryOperationANoOp) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

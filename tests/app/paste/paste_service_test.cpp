@@ -408,9 +408,3 @@ TEST(PasteServiceWatcher, NeitherTheWriteNorItsRestoreBecomesAClip) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -183,9 +183,3 @@ TEST(PreviewShown, CutsBeforeACharacter) {
             QString::fromUtf8(accents.c_str()));
   EXPECT_EQ(T::withoutBidiControls("plain"), "plain");
 }
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -446,9 +446,3 @@ TEST(RoundMenu, AHundredPressesInASecondLeaveItClosedOrOpenNeverHalfway) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

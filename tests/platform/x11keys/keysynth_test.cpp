@@ -104,9 +104,3 @@ TEST(X11Trust, TrustedWithXtestAndNotWithoutADisplay) {
 
 }  // namespace
 }  // namespace vd
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
