@@ -21,6 +21,7 @@
 #include "core/store/ClipStore.h"
 #include "platform/fake/FakeSystemModel.h"
 #include "platform/fake/ManualClock.h"
+#include "support/BenchMain.h"
 
 using namespace vd;
 
@@ -145,10 +146,4 @@ BENCHMARK(BM_RulesQuestion)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vd::bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -23,6 +23,7 @@
 #include "core/cli/CliSocket.h"
 #include "core/store/ClipStore.h"
 #include "platform/fake/ManualClock.h"
+#include "support/BenchMain.h"
 
 using namespace vd;
 
@@ -88,10 +89,4 @@ BENCHMARK(BM_ListThroughTheSocket)->Unit(benchmark::kMillisecond)->Repetitions(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vd::bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -24,6 +24,7 @@
 #include "platform/x11/TesseractRecognizer.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11ScreenCapture.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -169,10 +170,4 @@ BENCHMARK(BM_MouseUpToTextOnTheClipboard)->UseManualTime()->Iterations(5)->Unit(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vd::bench::runBenchmarks<QGuiApplication>(argc, argv); }

@@ -25,6 +25,7 @@
 #include "platform/x11/X11KeySynth.h"
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11Workspace.h"
+#include "support/BenchMain.h"
 
 using namespace vd;
 
@@ -133,10 +134,4 @@ void BM_SpaceToLastCharacter(benchmark::State& state) {
 
 BENCHMARK(BM_SpaceToLastCharacter)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vd::bench::runBenchmarks<QGuiApplication>(argc, argv); }

@@ -45,9 +45,4 @@ BENCHMARK(BM_PanelOpenAndScrolled)->Arg(0)->Arg(100'000)->Iterations(1)->Unit(be
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 
 #include "core/snippets/SnippetMatcher.h"
 #include "platform/x11/X11KeyListener.h"
+#include "support/BenchMain.h"
 
 using namespace vd;
 
@@ -71,10 +72,4 @@ void BM_ListenerAndMatcherPerKey(benchmark::State& state) {
 
 BENCHMARK(BM_ListenerAndMatcherPerKey)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vd::bench::runBenchmarks<QGuiApplication>(argc, argv); }

@@ -31,6 +31,7 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11Workspace.h"
+#include "support/BenchMain.h"
 
 using namespace vd;
 
@@ -150,10 +151,4 @@ BENCHMARK(BM_CopyToStored)->Iterations(20)->UseManualTime()->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vd::bench::runBenchmarks<QGuiApplication>(argc, argv); }

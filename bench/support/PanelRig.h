@@ -2,7 +2,6 @@
 // The application's panel as main() wires it, in the benchmark's own
 // process, over the history in `home`, without the services the panel
 // does not touch; Super+V toggles it. Needs a display and the keyring.
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -38,6 +37,7 @@
 #include "platform/x11/X11Trust.h"
 #include "platform/x11/X11Workspace.h"
 #include "support/BenchHistory.h"
+#include "support/BenchMain.h"
 #include "support/FakeKeys.h"
 
 namespace vd::bench {
@@ -70,13 +70,10 @@ inline std::filesystem::path panelRigHome(const std::string& name, int clips) {
 // the benchmarks run, then `home` removed.
 inline int runPanelBenchmarks(int argc, char** argv, const std::string& name, std::filesystem::path& home) {
   home = panelRigHome(name, 100'000);
-  QApplication qapp(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int code = runBenchmarks<QApplication>(argc, argv);
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
-  return 0;
+  return code;
 }
 
 struct PanelRig {
