@@ -9,6 +9,7 @@
 #include "app/browser/ClipListModel.h"
 #include "app/browser/ClipThumbnails.h"
 #include "app/model/ModelFakes.h"
+#include "support/TestImages.h"
 
 namespace vd {
 namespace {
@@ -42,15 +43,6 @@ struct ListRig : test::ModelRig {
   }
 };
 
-QByteArray png(int w, int h, QColor colour) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  image.save(&b, "PNG");
-  return out;
-}
 Bytes bytes(const QByteArray& a) { return Bytes(a.begin(), a.end()); }
 
 TEST(ClipListModel, SectionsInOrderEachClipNumberedByItsOwnPlace) {
@@ -163,7 +155,7 @@ TEST(ClipListModel, LeadingPictureSwatchThumbnailOrIcon) {
     return rig.put(r);
   };
   const auto red = colour("#ff0000"), bad = colour("not a colour"), shortHex = colour("#0f0");
-  const auto good = image(bytes(png(64, 32, Qt::blue))), none = image(std::nullopt);
+  const auto good = image(bytes(test::solidPng(Qt::blue, 64, 32))), none = image(std::nullopt);
   const auto junk = image(Bytes{'J', 'F', 'I', 'F', 0, 1, 2, 3});
   rig.model->reload();
 
@@ -191,10 +183,10 @@ TEST(ClipListModel, LeadingPictureSwatchThumbnailOrIcon) {
 
 TEST(ClipListModel, ThumbnailsThatAreNoPictureDecodeToNothing) {
   for (const QByteArray& b : {QByteArray(), QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray(5000, '\xff'),
-                              png(1, 1, Qt::red).left(30)})
+                              test::solidPng(Qt::red, 1, 1).left(30)})
     EXPECT_TRUE(ClipThumbnails::decode(b, QSize(36, 36)).isNull());
   // A picture far larger than any thumbnail is refused before decoding.
-  EXPECT_TRUE(ClipThumbnails::decode(png(5000, 2, Qt::red), QSize(36, 36)).isNull());
+  EXPECT_TRUE(ClipThumbnails::decode(test::solidPng(Qt::red, 5000, 2), QSize(36, 36)).isNull());
 }
 
 }  // namespace

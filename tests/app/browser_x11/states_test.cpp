@@ -13,6 +13,7 @@
 #include "BrowserDesk.h"
 #include "core/store/ClipStore.h"
 #include "support/PasteProbe.h"
+#include "support/TestImages.h"
 
 namespace vd {
 namespace {
@@ -31,16 +32,6 @@ ClipRecord text(const std::string& t, Date created) {
   r.created = created;
   r.sourceName = "Editor";
   return r;
-}
-
-Bytes png(QColor colour) {
-  QImage image(48, 48, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  image.save(&b, "PNG");
-  return Bytes(out.begin(), out.end());
 }
 
 // The texts of every visible Text item under `root`, in tree order.
@@ -97,7 +88,7 @@ TEST(BrowserStates, EachStateShowsItsTexts) {
          ClipRecord image = text("", t - 18);
          image.kind = ClipKind::image;
          image.meta = "48 × 48";
-         image.thumbnail = png(QColor(0, 200, 0));
+         image.thumbnail = test::solidPngBytes(QColor(0, 200, 0), 48, 48);
          image.blobHash = "img:00";
          d.store().insert(image, false);
          ClipRecord link = text("https://example.com/page", t - 17);

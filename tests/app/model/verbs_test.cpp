@@ -8,6 +8,7 @@
 
 #include "ModelFakes.h"
 #include "app/paste/PasteService.h"
+#include "support/TestImages.h"
 
 using namespace vd;
 using namespace vd::test;
@@ -395,21 +396,13 @@ TEST(ModelDiff, NeedsExactlyTwoClips) {
 }
 
 TEST(ModelImages, FromTheBlobThenTheThumbnailElseNone) {
-  auto png = [](int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QByteArray out;
-    QBuffer buf(&out);
-    img.save(&buf, "PNG");
-    return Bytes(out.begin(), out.end());
-  };
   QueueRig rig;
-  const std::string name = rig.blobs->save(png(40, 30));
+  const std::string name = rig.blobs->save(solidPngBytes(Qt::red, 40, 30));
   ClipRecord fromBlob;
   fromBlob.id = 50;
   fromBlob.kind = ClipKind::image;
   fromBlob.blobHash = "img:" + name;
-  fromBlob.thumbnail = png(4, 3);
+  fromBlob.thumbnail = solidPngBytes(Qt::red, 4, 3);
 
   EXPECT_FALSE(rig.model->image(rig.record(rig.a)));
   auto img = rig.model->image(fromBlob);

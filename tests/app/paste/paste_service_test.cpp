@@ -15,6 +15,7 @@
 #include "platform/fake/ManualClock.h"
 #include "platform/watcher/WatcherRig.h"
 #include "support/RecordingPasteHost.h"
+#include "support/TestImages.h"
 
 namespace vd {
 namespace {
@@ -24,16 +25,6 @@ const std::string kString = "public.utf8-plain-text";
 std::optional<std::string> plain(FakePasteboard& pb) { return pb.string(kString); }
 
 Bytes bytes(std::string_view s) { return bytesOf(s); }
-
-Bytes pngBytes() {
-  QImage image(4, 3, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(out.begin(), out.end());
-}
 
 ClipRecord clip(ClipKind kind, std::string text, std::optional<std::string> blob = {}) {
   ClipRecord r;
@@ -51,7 +42,7 @@ struct Rig {
   ManualClock timing;
   test::RecordingPasteHost host;
   std::map<std::string, Bytes> blobs{
-      {"aaa", bytes("{\\rtf1 hi}")}, {"png1", pngBytes()}, {"notpng", bytes("garbage")}};
+      {"aaa", bytes("{\\rtf1 hi}")}, {"png1", test::solidPngBytes(Qt::red, 4, 3)}, {"notpng", bytes("garbage")}};
   std::vector<std::int64_t> own;
   std::vector<double> postedAt;
   const bool observed = [this] {

@@ -16,6 +16,7 @@
 #include "app/panel/NotchPanel.h"
 #include "app/panel/PanelShell.h"
 #include "app/panel/PanelState.h"
+#include "support/TestImages.h"
 
 namespace vd {
 namespace {
@@ -25,16 +26,6 @@ using test::spin;
 // Where the card lies in the 1184 wide window, and its two heights.
 constexpr int kCardLeft = (1184 - 560) / 2;
 constexpr double kClipHeight = 104, kQRHeight = 162;
-
-Bytes png(QColor colour, QSize size) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(out.begin(), out.end());
-}
 
 struct Card {
   test::ModelRig rig;
@@ -108,7 +99,7 @@ TEST(PopupView, EachKindOfClip) {
   ClipRecord text = clip(ClipKind::text, "Meeting moved\nto Thursday");
   text.sourceName = "Notes";
   ClipRecord image = clip(ClipKind::image, "", "PNG 64 × 48");
-  image.thumbnail = png(QColor(220, 30, 30), {64, 48});
+  image.thumbnail = test::solidPngBytes(QColor(220, 30, 30), 64, 48);
   ClipRecord broken = image;
   broken.thumbnail = bytesOf("\x89PNG garbage, not a picture");
   ClipRecord link = clip(ClipKind::url, "https://shop.example.org/item/42", "shop.example.org");

@@ -13,20 +13,13 @@
 
 #include "app/model/BlobFiles.h"
 #include "app/preview/ClipImages.h"
+#include "support/TestImages.h"
 
 using namespace vd;
 
 namespace {
 
-Bytes png(int w, int h, QColor fill = Qt::red) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(fill);
-  QByteArray out;
-  QBuffer buf(&out);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
-  return Bytes(out.begin(), out.end());
-}
+Bytes png(int w, int h) { return test::solidPngBytes(Qt::red, w, h); }
 
 struct MemoryBlobs : BlobFiles {
   std::map<std::string, Bytes> files;

@@ -8,20 +8,11 @@
 
 #include "app/browser_x11/BrowserDesk.h"
 #include "app/preview/ClipImages.h"
+#include "support/TestImages.h"
 
 namespace vd::test {
 
 inline Date wallNow() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-inline Bytes pngOf(QColor colour, int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  image.save(&b, "PNG");
-  return Bytes(out.begin(), out.end());
-}
 
 inline ClipRecord clipOf(ClipKind kind, const std::string& text, const std::string& meta) {
   ClipRecord r;

@@ -31,7 +31,7 @@ int visibleNamed(QQuickItem* root, const QString& name) {
 }
 
 TEST(PreviewCards, EveryKindKeepsHeaderOnTopAndActionsAtTheBottom) {
-  const Bytes blue = test::pngOf(QColor(0, 0, 255), 800, 600);
+  const Bytes blue = test::solidPngBytes(QColor(0, 0, 255), 800, 600);
   Kit kit;
   const Card cards[] = {
       {"text", [](PreviewDesk& d) { return d.put(test::clipOf(ClipKind::text, "Meeting moved to Thursday", "4 words")); },
@@ -71,7 +71,7 @@ TEST(PreviewCards, EveryKindKeepsHeaderOnTopAndActionsAtTheBottom) {
        [&](PreviewDesk& d) {
          ClipRecord r = test::clipOf(ClipKind::image, "", "800 × 600");
          r.blobHash = "img:" + d.model().blobFiles()->save(blue);
-         r.thumbnail = test::pngOf(QColor(255, 0, 0), 80, 60);
+         r.thumbnail = test::solidPngBytes(QColor(255, 0, 0), 80, 60);
          r.ocr = "Invoice 42\nQR: https://pay.example/42";
          return d.put(r);
        },

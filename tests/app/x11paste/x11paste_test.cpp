@@ -18,6 +18,7 @@
 #include "support/PasteProbe.h"
 #include "support/RecordingPasteHost.h"
 #include "support/X11Clients.h"
+#include "support/TestImages.h"
 
 namespace vd {
 namespace {
@@ -27,17 +28,8 @@ using test::spinFor;
 
 void copyWithXclip(const QByteArray& text) { ASSERT_TRUE(test::xclipCopy(text)); }
 
-QByteArray makePng() {
-  QImage image(8, 6, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return out;
-}
 const QByteArray& pngBytes() {
-  static const QByteArray png = makePng();
+  static const QByteArray png = test::solidPng(Qt::blue, 8, 6);
   return png;
 }
 Bytes bytesOf(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
