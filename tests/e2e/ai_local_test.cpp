@@ -6,8 +6,6 @@
 
 #include <QElapsedTimer>
 
-#include <regex>
-#include <set>
 
 #include "Desktop.h"
 #include "app/ai/AIEngine.h"
@@ -20,6 +18,7 @@
 #include "support/PasteProbe.h"
 #include "support/Processes.h"
 #include "support/ScreenText.h"
+#include "support/ServerLaunch.h"
 
 namespace vd {
 namespace {
@@ -137,23 +136,8 @@ TEST(LocalModelOnTheDesktop, QuickCopiesAreLabelledInTurnAndTheServerEndsWithVan
   // environment only PATH, HOME and TMPDIR (not its XDG folders).
   const auto launched = dumped(d.dump, "launch-");
   ASSERT_EQ(launched.size(), 1u);
-  const std::vector<std::string> args = launched[0]["args"];
-  ASSERT_EQ(args.size(), 13u);
   const auto modelFile = d.app.data() / AIEngine::kModelsFolder / d.model.id / d.model.file;
-  const std::vector<std::string> expected = {"--host", "127.0.0.1", "--port", args[3], "-m", modelFile.string(),
-                                             "--ctx-size", "6144", "--parallel", "1", "--reasoning", "off",
-                                             "--no-webui"};
-  EXPECT_EQ(args, expected);
-  std::set<std::string> names;
-  for (const std::string& pair : launched[0]["environment"]) {
-    names.insert(pair.substr(0, pair.find('=')));
-    if (pair.starts_with("LLAMA_API_KEY=")) EXPECT_TRUE(std::regex_match(pair.substr(14), std::regex("[0-9a-f]{48}")));
-  }
-  std::set<std::string> allowed = {"LLAMA_API_KEY"};
-  for (const char* n : {"PATH", "HOME", "TMPDIR"}) {
-    if (d.app.env().contains(n)) allowed.insert(n);
-  }
-  EXPECT_EQ(names, allowed);
+  test::expectServerLaunch(launched[0], modelFile.string(), [&](const char* n) { return d.app.env().contains(n); });
 
   // Quit: the server ignores SIGTERM, so it is killed after its grace.
   const pid_t server = d.server();

@@ -9,10 +9,10 @@
 
 #include <fstream>
 #include <regex>
-#include <set>
 
 #include "AIEngineRig.h"
 #include "support/DownloadServer.h"
+#include "support/ServerLaunch.h"
 #include "tests/core/ai_local/LocalRig.h"
 
 using namespace vd;
@@ -141,23 +141,8 @@ TEST_F(LocalCoordinator, ADownloadedModelStartsLabelsInOrderAndStopsWhenDeleted)
   // process's environment but PATH, HOME and TMPDIR.
   const auto launched = launches();
   ASSERT_EQ(launched.size(), 1u);
-  const std::vector<std::string> args = launched[0]["args"];
-  ASSERT_EQ(args.size(), 13u);
-  const std::vector<std::string> expected = {"--host",    "127.0.0.1", "--port", args[3], "-m",
-                                             e.modelStore().fileURL(model)->string(),
-                                             "--ctx-size", "6144",     "--parallel", "1", "--reasoning", "off",
-                                             "--no-webui"};
-  EXPECT_EQ(args, expected);
-  std::set<std::string> names;
-  for (const std::string& pair : launched[0]["environment"]) {
-    names.insert(pair.substr(0, pair.find('=')));
-    if (pair.starts_with("LLAMA_API_KEY=")) EXPECT_TRUE(std::regex_match(pair.substr(14), std::regex("[0-9a-f]{48}")));
-  }
-  std::set<std::string> allowed = {"LLAMA_API_KEY"};
-  for (const char* n : {"PATH", "HOME", "TMPDIR"}) {
-    if (std::getenv(n)) allowed.insert(n);
-  }
-  EXPECT_EQ(names, allowed);
+  test::expectServerLaunch(launched[0], e.modelStore().fileURL(model)->string(),
+                           [](const char* n) { return std::getenv(n) != nullptr; });
 
   // Deleting the model ends its server and its files.
   ASSERT_NE(e.runtime(), nullptr);
